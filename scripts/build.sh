@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the six module files for both platforms: dist/linux-x64/ and dist/windows-x64/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+
+cmake -S "$root" -B "$root/build/dist-linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKV_MODULE_DIR="$root/dist/linux-x64"
+cmake --build "$root/build/dist-linux" -j "$jobs"
+
+cmake -S "$root" -B "$root/build/dist-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKV_MODULE_DIR="$root/dist/windows-x64"
+cmake --build "$root/build/dist-windows" -j "$jobs"
+
+ls -l "$root/dist/linux-x64" "$root/dist/windows-x64"

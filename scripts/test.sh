@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds and runs every test: natively under AddressSanitizer and UndefinedBehaviorSanitizer,
+# then cross-compiled for Windows and run under wine against the Windows module files.
+# The benchmarks are built too, and given one short run so that they keep working.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+jobs=$(nproc)
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+
+echo "== native tests (ASan + UBSan)"
+cmake -S "$root" -B "$root/build/test-linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKV_TESTS=ON -DKV_SANITIZE=ON
+cmake --build "$root/build/test-linux" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build/test-linux" --output-on-failure -j "$jobs"
+
+echo "== Windows tests (wine)"
+cmake -S "$root" -B "$root/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKV_TESTS=ON
+cmake --build "$root/build/test-windows" -j "$jobs"
+/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$jobs"
+
+if [ -f "$root/bench/CMakeLists.txt" ]; then
+  echo "== benchmarks (build and one short run)"
+  cmake -S "$root" -B "$root/build/bench-linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
+  cmake --build "$root/build/bench-linux" -j "$jobs"
+  for b in "$root"/build/bench-linux/bench/*_bench; do
+    [ -x "$b" ] && "$b" --benchmark_min_time=0.001 >/dev/null
+  done
+fi
+echo "== all tests passed"

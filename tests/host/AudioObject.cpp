@@ -1,0 +1,116 @@
+#include "AudioObject.h"
+
+#include <cstring>
+
+namespace kvtest {
+
+float sentinel()
+{
+    float v;
+    std::memcpy(&v, &sentinelBits, 4);
+    return v;
+}
+
+bool isSentinel(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits == sentinelBits;
+}
+
+AudioObject::AudioObject(const std::string& deliverable, const std::u16string& identifier, AudioTestHost& h, bool attach)
+    : host(h)
+{
+    create(deliverable, identifier, gmpi::kindAudio, attach);
+}
+
+AudioObject::AudioObject(const ModuleInfo& module, AudioTestHost& h)
+    : host(h)
+{
+    create(module.deliverable, module.identifier, module.kind, true);
+}
+
+void AudioObject::create(const std::string& deliverable, const std::u16string& identifier, int32_t kind, bool attach)
+{
+    gmpi::IMpFactory2* factory = sharedModule(deliverable).factory();
+    if (!factory)
+        return;
+    void* out = nullptr;
+    createResult = attach ? factory->createWithHost(identifier.c_str(), kind, host.unknown(), &out)
+                          : factory->createPlugin(identifier.c_str(), kind, &out);
+    plugin = static_cast<gmpi::IMpPlugin2*>(out);
+}
+
+AudioObject::~AudioObject()
+{
+    if (plugin)
+        plugin->release();
+}
+
+void AudioObject::setupBuffers(const std::vector<PinInfo>& pins, int32_t maxFrames)
+{
+    capacity = maxFrames;
+    buffers.clear();
+    outputs.clear();
+    for (int32_t id = 0; id < static_cast<int32_t>(pins.size()); ++id) {
+        if (pins[id].type != gmpi::pinTypeAudio)
+            continue;
+        buffers[id].assign(static_cast<size_t>(maxFrames + 2 * guardFrames), sentinel());
+        outputs[id] = pins[id].direction == gmpi::pinOut;
+        if (!outputs[id])
+            fill(id, 0.0f);
+    }
+    assignBuffers();
+}
+
+void AudioObject::assignBuffers()
+{
+    for (auto& b : buffers)
+        plugin->assignBuffer(b.first, b.second.data() + guardFrames);
+}
+
+bool AudioObject::isOutput(int32_t pinId) const
+{
+    auto it = outputs.find(pinId);
+    return it != outputs.end() && it->second;
+}
+
+void AudioObject::fill(int32_t pinId, float value)
+{
+    float* b = buffer(pinId);
+    for (int32_t i = 0; i < capacity; ++i)
+        b[i] = value;
+}
+
+void AudioObject::process(int32_t frames, const EventList& events)
+{
+    for (auto& b : buffers)
+        if (outputs[b.first])
+            fill(b.first, sentinel());
+    plugin->process(frames, events.head());
+}
+
+std::string AudioObject::guardDamage() const
+{
+    for (const auto& b : buffers) {
+        const auto& v = b.second;
+        for (int32_t i = 0; i < guardFrames; ++i) {
+            if (!isSentinel(v[static_cast<size_t>(i)]))
+                return "pin " + std::to_string(b.first) + ": write before the buffer at " + std::to_string(i - guardFrames);
+            if (!isSentinel(v[static_cast<size_t>(guardFrames + capacity + i)]))
+                return "pin " + std::to_string(b.first) + ": write past the buffer at frame " + std::to_string(capacity + i);
+        }
+    }
+    return {};
+}
+
+int32_t AudioObject::unwrittenFrames(int32_t pinId, int32_t from, int32_t to)
+{
+    int32_t n = 0;
+    const float* b = buffer(pinId);
+    for (int32_t i = from; i < to; ++i)
+        n += isSentinel(b[i]) ? 1 : 0;
+    return n;
+}
+
+} // namespace kvtest

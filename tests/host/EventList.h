@@ -1,0 +1,65 @@
+// Builds the host's per-block HostEvent list; events stay linked in the order they were added.
+#pragma once
+
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "framework/api/AudioPlugin.h"
+
+namespace kvtest {
+
+class EventList {
+public:
+    EventList& value(int32_t time, int32_t pinId, int32_t v) { return add(time, gmpi::ValueEvent, pinId, &v, 4); }
+    EventList& boolValue(int32_t time, int32_t pinId, bool v)
+    {
+        const char byte = v ? 1 : 0;
+        return add(time, gmpi::ValueEvent, pinId, &byte, 1);
+    }
+    EventList& streamOn(int32_t time, int32_t pinId) { return add(time, gmpi::StreamOnEvent, pinId, nullptr, 0); }
+    EventList& streamOff(int32_t time, int32_t pinId) { return add(time, gmpi::StreamOffEvent, pinId, nullptr, 0); }
+    EventList& begin(int32_t time = 0) { return add(time, gmpi::BeginEvent, -1, nullptr, 0); }
+
+    // Any event: data up to 8 bytes goes inline, more is referenced through dataPointer.
+    EventList& add(int32_t time, int32_t type, int32_t pinId, const void* data, int32_t size)
+    {
+        gmpi::HostEvent e{};
+        e.time = time;
+        e.type = type;
+        e.pinId = pinId;
+        e.size = size;
+        if (data && size > 0 && size <= 8) {
+            std::memcpy(e.inlineData, data, static_cast<size_t>(size));
+        } else if (data && size > 8) {
+            blobs.emplace_back(static_cast<const char*>(data), static_cast<const char*>(data) + size);
+            e.dataPointer = blobs.back().data();
+        }
+        return raw(e);
+    }
+
+    // An event exactly as given (hostile lists); next is set by the list.
+    EventList& raw(const gmpi::HostEvent& e)
+    {
+        events.push_back(e);
+        events.back().next = nullptr;
+        if (events.size() > 1)
+            events[events.size() - 2].next = &events.back();
+        return *this;
+    }
+
+    const gmpi::HostEvent* head() const { return events.empty() ? nullptr : &events.front(); }
+    gmpi::HostEvent& back() { return events.back(); }
+    bool empty() const { return events.empty(); }
+    void clear()
+    {
+        events.clear();
+        blobs.clear();
+    }
+
+private:
+    std::deque<gmpi::HostEvent> events; // stable addresses as the list grows
+    std::deque<std::string> blobs;
+};
+
+} // namespace kvtest

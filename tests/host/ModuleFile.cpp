@@ -1,0 +1,87 @@
+#include "ModuleFile.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace kvtest {
+
+std::string modulePath(const std::string& deliverable)
+{
+    const char* dir = std::getenv("KV_MODULE_DIR");
+    std::string path = dir ? dir : KV_DEFAULT_MODULE_DIR;
+#if defined(_WIN32)
+    // Under wine the build's absolute Unix paths live on drive Z:.
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+#endif
+    return path + "/" + deliverable + ".kvm";
+}
+
+ModuleFile::ModuleFile(const std::string& deliverable)
+{
+    const std::string path = modulePath(deliverable);
+#if defined(_WIN32)
+    HMODULE module = LoadLibraryA(path.c_str());
+    handle = reinterpret_cast<void*>(module);
+    if (!module) {
+        loadError = "LoadLibrary failed for " + path + " (error " + std::to_string(GetLastError()) + ")";
+        return;
+    }
+    entry = reinterpret_cast<MP_GetFactoryFn>(reinterpret_cast<void*>(GetProcAddress(module, "MP_GetFactory")));
+#else
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* message = dlerror();
+        loadError = message ? message : ("dlopen failed for " + path);
+        return;
+    }
+    entry = reinterpret_cast<MP_GetFactoryFn>(dlsym(handle, "MP_GetFactory"));
+#endif
+    if (!entry)
+        loadError = "no MP_GetFactory in " + path;
+}
+
+ModuleFile::~ModuleFile() { unload(); }
+
+void ModuleFile::unload()
+{
+    if (!handle)
+        return;
+#if defined(_WIN32)
+    FreeLibrary(reinterpret_cast<HMODULE>(handle));
+#else
+    dlclose(handle);
+#endif
+    handle = nullptr;
+    entry = nullptr;
+}
+
+gmpi::IMpFactory2* ModuleFile::factory() const
+{
+    if (!entry)
+        return nullptr;
+    void* unknown = nullptr;
+    if (entry(&unknown) != gmpi::MP_OK || !unknown)
+        return nullptr;
+    void* factory2 = nullptr;
+    static_cast<gmpi::IMpUnknown*>(unknown)->queryInterface(gmpi::IMpFactory2::guid, &factory2);
+    return static_cast<gmpi::IMpFactory2*>(factory2);
+}
+
+ModuleFile& sharedModule(const std::string& deliverable)
+{
+    static std::map<std::string, std::unique_ptr<ModuleFile>> files;
+    auto& slot = files[deliverable];
+    if (!slot)
+        slot = std::make_unique<ModuleFile>(deliverable);
+    return *slot;
+}
+
+} // namespace kvtest
