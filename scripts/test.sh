@@ -20,7 +20,9 @@ echo "== Windows tests (wine)"
 cmake -S "$root" -B "$root/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKV_TESTS=ON
 cmake --build "$root/build/test-windows" -j "$jobs"
+# Create the prefix once, and let its server settle before the test programs start.
 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w
 ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$jobs"
 
 if [ -f "$root/bench/CMakeLists.txt" ]; then
