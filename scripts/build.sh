@@ -13,4 +13,4 @@ cmake -S "$root" -B "$root/build/dist-windows" -G Ninja -DCMAKE_BUILD_TYPE=Relea
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKV_MODULE_DIR="$root/dist/windows-x64"
 cmake --build "$root/build/dist-windows" -j "$jobs"
 
-ls -l "$root/dist/linux-x64" "$root/dist/windows-x64"
+ls -l "$root/dist/linux-x64" "$root/dist/windows-x64" 2>/dev/null || echo "no module file has landed yet"
