@@ -30,7 +30,7 @@ if [ -f "$root/bench/CMakeLists.txt" ]; then
   cmake -S "$root" -B "$root/build/bench-linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
   cmake --build "$root/build/bench-linux" -j "$jobs"
   for b in "$root"/build/bench-linux/bench/*_bench; do
-    [ -x "$b" ] && "$b" --benchmark_min_time=0.001 >/dev/null
+    if [ -x "$b" ]; then "$b" --benchmark_min_time=0.001 >/dev/null; fi
   done
 fi
 echo "== all tests passed"

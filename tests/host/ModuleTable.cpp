@@ -17,6 +17,7 @@ const std::vector<ModuleInfo>& moduleTable()
     // Each family keeps its own rows; order within a family is the registration order.
     static const std::vector<ModuleInfo> table = {
 #include "table/polyphony.inc"
+#include "table/polyphony_gui.inc"
 #include "table/flowmark.inc"
 #include "table/filters.inc"
 #include "table/oscillators.inc"
