@@ -38,7 +38,16 @@ void AudioObject::create(const std::string& deliverable, const std::u16string& i
     void* out = nullptr;
     createResult = attach ? factory->createWithHost(identifier.c_str(), kind, host.unknown(), &out)
                           : factory->createPlugin(identifier.c_str(), kind, &out);
-    plugin = static_cast<gmpi::IMpPlugin2*>(out);
+    // A create callback may hand out IMpPlugin rather than IMpPlugin2 (their slots differ):
+    // reach IMpPlugin2 through queryInterface, which every interface has in slot 0.
+    auto* object = static_cast<gmpi::IMpUnknown*>(out);
+    void* plugin2 = nullptr;
+    if (object && object->queryInterface(gmpi::IMpPlugin2::guid, &plugin2) == gmpi::MP_OK && plugin2) {
+        object->release();
+        plugin = static_cast<gmpi::IMpPlugin2*>(plugin2);
+    } else {
+        plugin = static_cast<gmpi::IMpPlugin2*>(out);
+    }
 }
 
 AudioObject::~AudioObject()

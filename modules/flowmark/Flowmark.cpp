@@ -1,0 +1,42 @@
+// Streaming detector: 1.0 while the audio input streams; once it turns static, one frame of
+// 0.5 and then 0.0. It reacts only to the host's streaming reports, never to the samples.
+#include "framework/Factory.h"
+#include "framework/MpBase.h"
+#include "framework/SmartAudioPin.h"
+
+namespace {
+
+class Flowmark : public MpBase {
+public:
+    Flowmark()
+    {
+        registerPinWithId(0, signalInput);
+        registerPinWithId(1, streamingOutput);
+        streamingOutput.setPulseLength(1.0f);
+    }
+
+    void handlePinChange() override
+    {
+        // streamingChanged is still set from construction at the first change, so the output
+        // starts from the input's current flag.
+        if (signalInput.streamingChanged) {
+            if (signalInput.streaming)
+                streamingOutput.setStaticValue(1.0f);
+            else
+                streamingOutput.startPulse(0.5f);
+        }
+        setSpanRoutine(&Flowmark::renderOutput);
+    }
+
+    void renderOutput(int32_t offset, int32_t frames) { streamingOutput.render(offset, frames); }
+
+private:
+    AudioInPin signalInput;
+    SmartAudioPin streamingOutput;
+};
+
+const int32_t registered[] = {
+    registerWithFactory(gmpi::kindAudio, u"KV Flowmark", &MpPluginBase::createInstanceOf<Flowmark, gmpi::IMpPlugin>),
+};
+
+} // namespace
