@@ -78,7 +78,16 @@ public:
             error = "cannot create " + info.name();
             return;
         }
-        plugin = static_cast<gmpi::IMpPlugin2*>(out);
+        // A create callback may hand out IMpPlugin rather than IMpPlugin2 (their slots differ).
+        auto* object = static_cast<gmpi::IMpUnknown*>(out);
+        void* plugin2 = nullptr;
+        const bool reached = object->queryInterface(gmpi::IMpPlugin2::guid, &plugin2) == gmpi::MP_OK && plugin2;
+        object->release();
+        if (!reached) {
+            error = info.name() + " offers no IMpPlugin2";
+            return;
+        }
+        plugin = static_cast<gmpi::IMpPlugin2*>(plugin2);
         // Defaults: bool pins on (an enable switch works), int and selector pins 0, inputs noise.
         for (int32_t id = 0; id < static_cast<int32_t>(info.pins.size()); ++id) {
             const kvtest::PinInfo& pin = info.pins[static_cast<size_t>(id)];
