@@ -17,16 +17,20 @@ void MpBase2::process(int32_t frames, const gmpi::HostEvent* events)
     int32_t remaining = frames;
     int32_t budget = maxEventsPerBlock;
     for (const gmpi::HostEvent* e = events; e;) {
-        // Events at or past the block end are not delivered; the block is rendered to its end.
-        if (e->time >= frames)
-            break;
         if (e->time > spanStart) { // an earlier time is delivered at spanStart, rendering nothing
-            const int32_t d = e->time - spanStart; // both in [0, frames): cannot overflow
+            // A time at or past the block end renders up to the end only, as a span that ends
+            // at an event, and the events from there on are not delivered.
+            const bool pastEnd = e->time >= frames;
+            const int32_t d = pastEnd ? remaining : e->time - spanStart; // spanStart <= time < frames: no overflow
             inLastSpan = false;
             renderSpan(d);
             inLastSpan = true;
+            if (pastEnd)
+                return;
             remaining -= d;
             spanStart += d;
+        } else if (remaining == 0) {
+            break; // a 0-frame block: every time is at its end, nothing is delivered
         }
         e = deliverGroup(e, spanStart, budget);
     }
