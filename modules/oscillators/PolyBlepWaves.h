@@ -1,0 +1,84 @@
+// Waveforms of the polyBLEP oscillator: a saw and a pulse with polyBLEP-smoothed steps, a
+// triangle with corners rounded over one increment, and a sine. Each takes the wave phase e in
+// [0, 1] and the increment with its two derived values, and returns a sample in -0.5 .. +0.5.
+#pragma once
+
+#include <cmath>
+
+#include "OscillatorMath.h"
+
+namespace osc {
+
+// The increment and the two values derived from it once per pitch change.
+struct BlepIncrement {
+    float increment = 0.0f;
+    float oneMinusIncrement = 0.0f;
+    float inverseIncrement = 0.0f;
+
+    void set(float inc)
+    {
+        increment = inc;
+        inverseIncrement = 1.0f / inc;
+        oneMinusIncrement = 1.0f - inc;
+    }
+};
+
+// Rising ramp t whose step at the wrap is spread over the two samples beside it. The test
+// before the wrap comes first, so it wins when both windows hold (increments above 0.5).
+inline float polyBlepSaw(float t, const BlepIncrement& k)
+{
+    if (t > k.oneMinusIncrement) {
+        const float g = (t - k.oneMinusIncrement) * k.inverseIncrement;
+        return t - 0.5f * g * std::fabs(g);
+    }
+    if (t < k.increment) {
+        const float g = (t - k.increment) * k.inverseIncrement;
+        return t - 0.5f * g * std::fabs(g);
+    }
+    return t;
+}
+
+inline float blepSaw(float e, const BlepIncrement& k)
+{
+    return polyBlepSaw(e, k) - 0.5f;
+}
+
+// Difference of two saws: high ((w + 1) / 2) for the first (1 - w) / 2 of the cycle, low
+// ((w - 1) / 2) after, so the height is 1 and the mean 0 for any width w in -1 .. 1.
+inline float blepPulse(float e, float w, const BlepIncrement& k)
+{
+    const float e2 = fastFrac(e + (w - 1.0f) * 0.5f);
+    return (polyBlepSaw(e2, k) - 0.5f) - (polyBlepSaw(e, k) - 0.5f);
+}
+
+// Triangle in phase with the sine (0, +0.5 at 0.25, -0.5 at 0.75). The fold moves by twice the
+// increment per sample; near each corner a parabola that meets the line with equal value and
+// slope replaces the corner, which takes the sharpest of its harmonics away.
+inline float roundedTriangle(float e, const BlepIncrement& k)
+{
+    float u = e + 0.75f;
+    if (u > 1.0f)
+        u -= 1.0f;
+    float x = 2.0f * std::fabs(u - 0.5f);
+    if (x < k.increment || x > k.oneMinusIncrement) {
+        const float d = x > k.oneMinusIncrement ? x - k.oneMinusIncrement : x - k.increment;
+        const float g = d * k.inverseIncrement * 0.5f;
+        x = x - 2.0f * k.increment * g * std::fabs(g);
+    }
+    return x - 0.5f;
+}
+
+// 0.5 sin(2 pi e), rising from 0; the argument stays within -pi .. pi for e in 0 .. 1.
+inline float halfSine(float e)
+{
+    return 0.5f * fastSin(2.0f * 3.1415927f * (0.5f - e));
+}
+
+// Silence for a span of one output.
+inline void writeSilence(float* out, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = 0.0f;
+}
+
+} // namespace osc
