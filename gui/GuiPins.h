@@ -191,7 +191,7 @@ bool MpGuiPin<T>::storeRaw(int32_t, int32_t size, const void* data)
             if (size == 4 && std::memcmp(bytes, &stored, 4) == 0)
                 return false;
             std::memcpy(&stored, bytes, 4);
-        } else {
+        } else if (size > 0) {
             std::memcpy(&stored, bytes, static_cast<size_t>(size));
         }
         return true;
