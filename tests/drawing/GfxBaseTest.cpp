@@ -1,6 +1,7 @@
 // The drawing GUI base: its two interface parts, host attachment, layout, hit testing and
 // pointer capture, through the test-only drawn control.
 #include "DrawnFixture.h"
+#include "host/GuiTestHost.h"
 
 using namespace kvtest;
 using gmpi_drawing::Point;
@@ -102,6 +103,29 @@ TEST(GfxBase, GraphicsHostIsHeldUntilDestructionAndEveryCallIsSkippedWithoutIt)
     EXPECT_EQ(gmpi::MP_FAIL, control.graphics->pointerMoved(0, Point{2, 2}));
     EXPECT_EQ(gmpi::MP_FAIL, control.graphics->pointerReleased(0, Point{2, 2}));
     EXPECT_TRUE(without.log.empty());
+}
+
+TEST(GfxBase, AttachHoldsGraphicsAndGuiHostsOnceAndReturnsTheGuiBaseResult)
+{
+    GuiTestHost gui;
+    GraphicsTestHost host;
+    host.others = gui.unknown();
+    {
+        DrawnControl control(drawnDeliverable, drawnIdentifier, host.unknown());
+        ASSERT_TRUE(control.ok());
+        EXPECT_EQ(gmpi::MP_OK, control.attachResult);
+        EXPECT_EQ(1, host.references);
+        EXPECT_EQ(3, gui.references);
+
+        // Attaching the same host again replaces the references rather than adding to them.
+        EXPECT_EQ(gmpi::MP_OK, control.main->attachHost(host.unknown()));
+        EXPECT_EQ(1, host.references);
+        EXPECT_EQ(3, gui.references);
+        EXPECT_EQ(gmpi::MP_NOSUPPORT, control.main->attachHost(nullptr));
+        EXPECT_EQ(1, host.references);
+    }
+    EXPECT_EQ(0, host.references);
+    EXPECT_EQ(0, gui.references);
 }
 
 TEST(GfxBase, OnlyRedrawPinsAskForARedraw)

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "GuiTestHost.h"
 #include "ModuleFile.h"
 
 namespace kvtest {
@@ -111,8 +112,7 @@ DrawnControl::~DrawnControl()
 
 int32_t DrawnControl::hostWrite(int32_t pinId, const void* data, int32_t size)
 {
-    main->storePinValue(pinId, 0, size, data);
-    return main->announcePinUpdate(pinId, 0);
+    return hostSetBytes(main, pinId, data, size);
 }
 
 int32_t DrawnControl::place(float left, float top, float right, float bottom)

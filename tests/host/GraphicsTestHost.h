@@ -61,7 +61,7 @@ public:
 
     bool ok() const { return main != nullptr && graphics != nullptr; }
 
-    // The host's write of a pin followed by its announcement; the announcement's result.
+    // The host's write of a pin followed by its announcement; the first result that is not MP_OK.
     int32_t hostWrite(int32_t pinId, const void* data, int32_t size);
     template <class T>
     int32_t hostWrite(int32_t pinId, T value)
