@@ -1,0 +1,13 @@
+// Registers the filter modules of this file with its factory, in one fixed order.
+#include "framework/Factory.h"
+#include "FilterModules.h"
+
+namespace {
+
+// One list for the whole file, so the order does not depend on how the sources are linked.
+const int32_t registered[] = {
+    registerWithFactory(gmpi::kindAudio, u"Velna-1-Pole Eco Stereo", &filters::createOnePoleEcoStereo),
+    registerWithFactory(gmpi::kindAudio, u"Velna-1-Pole Eco", &filters::createOnePoleEco),
+};
+
+} // namespace

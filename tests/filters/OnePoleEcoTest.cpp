@@ -1,0 +1,261 @@
+// The 1-pole pair: measured low- and high-pass gains, mode choice, the per-span coefficient
+// ramp, the stereo channels, and hostile rates, pitches and samples.
+#include "FilterRig.h"
+
+#include <functional>
+#include <limits>
+
+using namespace kvtest;
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+const float nan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+EventList enableWith(const OnePolePins& pins, int32_t mode)
+{
+    EventList e;
+    e.boolValue(0, pins.enable, true).value(0, pins.mode, mode);
+    for (int32_t in : pins.inputs)
+        e.streamOn(0, in);
+    e.streamOn(0, pins.pitch);
+    return e;
+}
+
+// Runs the mono filter on a sine of the given frequency and returns the output's amplitude in
+// the steady state, measured over whole periods.
+double sineGain(int32_t mode, float pitch, double hz, float rate = 48000.0f)
+{
+    FilterRig rig(u"Velna-1-Pole Eco", rate);
+    EXPECT_TRUE(rig.ok());
+    rig.fill(3, pitch);
+    const int32_t frames = 64, warmBlocks = 150, measureBlocks = 75; // 4800 frames measured
+    std::vector<float> out;
+    for (int32_t block = 0; block < warmBlocks + measureBlocks; ++block) {
+        for (int32_t i = 0; i < frames; ++i)
+            rig.buffer(2)[i] = static_cast<float>(std::sin(2.0 * pi * hz / rate * (block * frames + i)));
+        rig.process(frames, block == 0 ? enableWith(monoPins, mode) : EventList());
+        if (block >= warmBlocks)
+            out.insert(out.end(), rig.buffer(4), rig.buffer(4) + frames);
+    }
+    return amplitudeAt(out.data(), static_cast<int32_t>(out.size()), hz / rate);
+}
+
+// The response of y[n] = (1 - a) y[n-1] + a x[n] and of x - y at hz.
+double lowPassGain(double a, double hz, double rate)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * hz / rate);
+    return std::abs(a / (1.0 - (1.0 - a) * z1));
+}
+double highPassGain(double a, double hz, double rate)
+{
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * hz / rate);
+    return std::abs(1.0 - a / (1.0 - (1.0 - a) * z1));
+}
+
+TEST(OnePoleEco, GainsFollowTheFirstOrderResponse)
+{
+    // Cutoffs of the pitch scale 13.75 Hz * 2^(8.57 pitch), as fastExp2 gives them: about
+    // 270.1 Hz at pitch 0.5 and 5.325 kHz at 1; a = 2 pi cutoff / rate.
+    struct Case {
+        float pitch;
+        double cutoff, hz;
+    };
+    const Case cases[] = {{0.5f, 270.1, 100.0}, {0.5f, 270.1, 300.0}, {0.5f, 270.1, 4800.0},
+                          {1.0f, 5325.0, 1000.0}, {1.0f, 5325.0, 4800.0}};
+    for (const Case& c : cases) {
+        const double a = 2.0 * pi * c.cutoff / 48000.0;
+        SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << ", " << c.hz << " Hz");
+        EXPECT_NEAR(lowPassGain(a, c.hz, 48000.0), sineGain(0, c.pitch, c.hz), 0.002);
+        EXPECT_NEAR(highPassGain(a, c.hz, 48000.0), sineGain(1, c.pitch, c.hz), 0.002);
+    }
+    // Sanity of the scale: the low-pass is about 3 dB down near its cutoff and passes the bass.
+    EXPECT_NEAR(std::sqrt(0.5), sineGain(0, 0.5f, 300.0), 0.06);
+    EXPECT_GT(sineGain(0, 0.5f, 100.0), 0.9);
+    EXPECT_LT(sineGain(1, 0.5f, 100.0), 0.4);
+}
+
+TEST(OnePoleEco, CutoffAboveTheLimitPassesEverythingThroughTheLowPass)
+{
+    // At 44.1 kHz the limit is about 7.019 kHz (pitch about 1.057), where a reaches 1.
+    EXPECT_NEAR(1.0, sineGain(0, 1.1f, 11025.0, 44100.0), 1e-5);
+    EXPECT_NEAR(0.0, sineGain(1, 1.1f, 11025.0, 44100.0), 1e-5);
+    EXPECT_LT(sineGain(0, 1.05f, 11025.0, 44100.0), 0.999);
+}
+
+TEST(OnePoleEco, ModeOneIsHighPassEveryOtherValueLowPass)
+{
+    const struct {
+        int32_t mode;
+        bool highPass;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {3, false}, {-1, false}, {1 << 30, false}};
+    for (const auto& c : cases) {
+        FilterRig rig(u"Velna-1-Pole Eco");
+        ASSERT_TRUE(rig.ok());
+        rig.fill(3, 2.0f); // limit: a = 1 from the second span on
+        for (int32_t i = 0; i < 64; ++i)
+            rig.buffer(2)[i] = 0.5f + 0.01f * static_cast<float>(i);
+        rig.process(64, enableWith(monoPins, c.mode));
+        rig.process(64);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(c.highPass ? 0.0f : rig.buffer(2)[i], rig.buffer(4)[i]) << "mode " << c.mode << ", frame " << i;
+    }
+}
+
+TEST(OnePoleEco, CoefficientsRampAcrossOneSpanFromThePreviousSpan)
+{
+    FilterRig low(u"Velna-1-Pole Eco"), high(u"Velna-1-Pole Eco");
+    ASSERT_TRUE(low.ok() && high.ok());
+    for (FilterRig* rig : {&low, &high}) {
+        rig->fill(2, 1.0f);
+        rig->fill(3, 2.0f);
+    }
+    low.process(32, enableWith(monoPins, 0));
+    high.process(32, enableWith(monoPins, 1));
+    // The first span after construction starts from a = 1 - a = 0.
+    EXPECT_EQ(0.0f, low.buffer(4)[0]);
+    EXPECT_EQ(1.0f, high.buffer(4)[0]);
+    EXPECT_GT(low.buffer(4)[16], 0.0f);
+    // Fully at the new value from the second span on.
+    low.process(32);
+    EXPECT_EQ(1.0f, low.buffer(4)[0]);
+
+    // A pitch change is read at span starts only: samples after the first do not count.
+    FilterRig reference(u"Velna-1-Pole Eco"), moved(u"Velna-1-Pole Eco");
+    for (FilterRig* rig : {&reference, &moved}) {
+        for (int32_t i = 0; i < 64; ++i)
+            rig->buffer(2)[i] = std::sin(0.2f * static_cast<float>(i));
+        rig->fill(3, 0.5f);
+    }
+    for (int32_t i = 1; i < 64; ++i)
+        moved.buffer(3)[i] = 0.9f;
+    reference.process(64, enableWith(monoPins, 0));
+    moved.process(64, enableWith(monoPins, 0));
+    for (int32_t i = 0; i < 64; ++i)
+        ASSERT_EQ(reference.buffer(4)[i], moved.buffer(4)[i]) << i;
+}
+
+TEST(OnePoleEco, StereoChannelsShareCoefficientsAndNothingElse)
+{
+    FilterRig mono(u"Velna-1-Pole Eco"), stereo(u"Velna-1-Pole Eco Stereo");
+    ASSERT_TRUE(mono.ok() && stereo.ok());
+    for (int32_t block = 0; block < 4; ++block) {
+        for (int32_t i = 0; i < 64; ++i) {
+            const float x = std::sin(0.05f * static_cast<float>(block * 64 + i)) + 0.3f;
+            mono.buffer(2)[i] = x;
+            stereo.buffer(2)[i] = x;
+            stereo.buffer(3)[i] = 0.0f;
+        }
+        const float pitch = 0.4f + 0.1f * static_cast<float>(block);
+        mono.fill(3, pitch);
+        stereo.fill(4, pitch);
+        mono.process(64, block == 0 ? enableWith(monoPins, 0) : EventList());
+        stereo.process(64, block == 0 ? enableWith(stereoPins, 0) : EventList());
+        for (int32_t i = 0; i < 64; ++i) {
+            ASSERT_EQ(mono.buffer(4)[i], stereo.buffer(5)[i]) << "block " << block << ", frame " << i;
+            ASSERT_EQ(0.0f, stereo.buffer(6)[i]);
+        }
+    }
+}
+
+// Output of a mono low-pass over blocks of a sine, with an optional disturbance before block 2.
+std::vector<float> lowPassRun(const std::function<void(FilterRig&)>& disturb, float rate = 48000.0f)
+{
+    FilterRig rig(u"Velna-1-Pole Eco", rate);
+    EXPECT_TRUE(rig.ok());
+    rig.fill(3, 0.6f);
+    std::vector<float> out;
+    for (int32_t block = 0; block < 4; ++block) {
+        if (block == 2)
+            disturb(rig);
+        for (int32_t i = 0; i < 64; ++i)
+            rig.buffer(2)[i] = std::sin(0.1f * static_cast<float>(block * 64 + i));
+        rig.process(64, block == 0 ? enableWith(monoPins, 0) : EventList());
+        out.insert(out.end(), rig.buffer(4), rig.buffer(4) + 64);
+    }
+    return out;
+}
+
+TEST(OnePoleEco, UnusableSampleRateKeepsThePreviousConstants)
+{
+    const std::vector<float> reference = lowPassRun([](FilterRig&) {});
+    // 1e-40 is above 0 but makes 2 pi / rate infinite: the coefficients of the span before stay.
+    for (float rate : {0.0f, -48000.0f, nan, inf, 1e-40f}) {
+        const std::vector<float> out = lowPassRun([rate](FilterRig& rig) {
+            rig.host.sampleRate = rate;
+            rig.object->prepare();
+        });
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(reference[i], out[i]) << "rate " << rate << ", frame " << i;
+    }
+}
+
+TEST(OnePoleEco, SilentUntilTheFirstUsableSampleRate)
+{
+    for (float rate : {0.0f, -1.0f, nan, inf}) {
+        FilterRig rig(u"Velna-1-Pole Eco", rate);
+        ASSERT_TRUE(rig.ok());
+        rig.fill(2, 1.0f);
+        rig.process(64, enableWith(monoPins, 1)); // high-pass would pass the input
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(0.0f, rig.buffer(4)[i]) << "rate " << rate;
+        rig.host.sampleRate = 48000.0f;
+        rig.object->prepare();
+        rig.process(64);
+        EXPECT_EQ(1.0f, rig.buffer(4)[0]);
+    }
+}
+
+TEST(OnePoleEco, HostilePitchGivesFiniteOutput)
+{
+    // Huge pitches cap at the cutoff limit (low-pass follows the input), tiny ones leave a near 0.
+    const struct {
+        float pitch;
+        bool atLimit;
+    } cases[] = {{inf, true}, {1e30f, true}, {12.8f, true}, {20.0f, true}, {-inf, false}, {nan, false}, {-1e30f, false}};
+    for (const auto& c : cases) {
+        FilterRig rig(u"Velna-1-Pole Eco");
+        ASSERT_TRUE(rig.ok());
+        rig.fill(2, 0.75f);
+        rig.fill(3, c.pitch);
+        rig.process(64, enableWith(monoPins, 0));
+        rig.process(64);
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(c.atLimit ? 0.75f : 0.0f, rig.buffer(4)[i]) << "pitch " << c.pitch << ", frame " << i;
+    }
+}
+
+TEST(OnePoleEco, NonFiniteInputSampleSpoilsOnlyItsOwnSpan)
+{
+    for (float bad : {nan, inf, -inf}) {
+        for (const int32_t mode : {0, 1}) {
+            FilterRig rig(u"Velna-1-Pole Eco");
+            ASSERT_TRUE(rig.ok());
+            rig.fill(3, 0.8f);
+            rig.fill(2, 0.5f);
+            rig.process(64, enableWith(monoPins, mode));
+            rig.buffer(2)[10] = bad;
+            rig.process(64);
+            EXPECT_FALSE(std::isfinite(rig.buffer(4)[20]));
+            rig.buffer(2)[10] = 0.5f;
+            for (int block = 0; block < 3; ++block)
+                rig.process(64);
+            // Restarted from 0 and converged again on the constant input.
+            EXPECT_NEAR(mode == 0 ? 0.5f : 0.0f, rig.buffer(4)[63], 1e-4f) << bad;
+        }
+    }
+}
+
+TEST(OnePoleEco, ZeroFrameBlocksChangeNothing)
+{
+    const std::vector<float> reference = lowPassRun([](FilterRig&) {});
+    const std::vector<float> out = lowPassRun([](FilterRig& rig) {
+        rig.process(0);
+        rig.process(0, EventList().value(0, 3, 0));
+        rig.process(0);
+    });
+    EXPECT_EQ(reference, out);
+}
+
+} // namespace
