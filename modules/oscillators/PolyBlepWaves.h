@@ -11,12 +11,18 @@ namespace osc {
 
 // The increment and the two values derived from it once per pitch change.
 struct BlepIncrement {
+    static constexpr float smallestIncrement = 1.17549435e-38f;
+
     float increment = 0.0f;
     float oneMinusIncrement = 0.0f;
     float inverseIncrement = 0.0f;
 
+    // Increments below the smallest normal float (pitches thousands of octaves down) are held
+    // there: a subnormal increment has no finite reciprocal, and the corrections near the wrap
+    // would turn infinite.
     void set(float inc)
     {
+        inc = inc > smallestIncrement ? inc : smallestIncrement;
         increment = inc;
         inverseIncrement = 1.0f / inc;
         oneMinusIncrement = 1.0f - inc;

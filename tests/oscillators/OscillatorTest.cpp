@@ -289,6 +289,27 @@ TEST(Oscillator, NonFinitePitchKeepsTheIncrementInUse)
     EXPECT_TRUE(bitEqual(std::vector<float>(expected.begin(), expected.end() - 1), std::vector<float>(out.begin() + 1, out.end())));
 }
 
+TEST(Oscillator, ExtremeFiniteInputsKeepTheOutputFinite)
+{
+    // A pitch far below hearing makes the increment vanish; whole-number modulation then puts
+    // the wave phase right on the wrap, where the polyBLEP divides by the increment.
+    for (int32_t wave : {saw, pulse, triangle, sine}) {
+        for (float pitch : {-1e30f, -20.0f, 1e30f}) {
+            OscillatorRun run(256, pitch);
+            for (size_t k = 0; k < run.mod.size(); ++k) {
+                run.mod[k] = (k % 3 == 0) ? 1.0f : (k % 3 == 1) ? -1e30f : 0.0f;
+                run.width[k] = (k % 2 == 0) ? 1e30f : -3.0f;
+                run.reset[k] = (k % 5 == 0) ? 1.0f : -1e30f;
+            }
+            const std::vector<float> out = run.render(wave);
+            ASSERT_EQ(256u, out.size());
+            for (size_t k = 0; k < out.size(); ++k)
+                ASSERT_TRUE(std::isfinite(out[k]) && std::fabs(out[k]) <= 2.0f)
+                    << "wave " << wave << " pitch " << pitch << " sample " << k << ": " << out[k];
+        }
+    }
+}
+
 TEST(Oscillator, PitchAboveHalfTheSampleRateIsHeldThere)
 {
     OscillatorRun atLimit(256, 2.0f);
