@@ -43,6 +43,17 @@ bool created(benchmark::State& state, kvbench::BenchModule& module)
     return module.ok();
 }
 
+// One block per iteration, reported per frame and channel.
+void timeBlocks(benchmark::State& state, kvbench::BenchModule& module, const OnePole& filter)
+{
+    for (auto _ : state) {
+        module.runBlock();
+        benchmark::DoNotOptimize(module.buffer(filter.outputs[0]));
+        benchmark::ClobberMemory();
+    }
+    reportPerChannel(state, blockFrames, filter.channels);
+}
+
 // Noise streaming in, cutoff about 1.1 kHz; mode 0 low-pass, 1 high-pass.
 void working(benchmark::State& state, const OnePole& filter, int32_t mode)
 {
@@ -52,12 +63,7 @@ void working(benchmark::State& state, const OnePole& filter, int32_t mode)
     module.setValue(filter.mode, mode);
     module.setInput(filter.pitch, 0.75f);
     module.start();
-    for (auto _ : state) {
-        module.runBlock();
-        benchmark::DoNotOptimize(module.buffer(filter.outputs[0]));
-        benchmark::ClobberMemory();
-    }
-    reportPerChannel(state, blockFrames, filter.channels);
+    timeBlocks(state, module, filter);
 }
 
 // Inputs held and not streaming: after 32 unmoving samples the filter only fills its outputs.
@@ -72,12 +78,7 @@ void settled(benchmark::State& state, const OnePole& filter)
     module.start();
     for (int block = 0; block < 4; ++block)
         module.runBlock();
-    for (auto _ : state) {
-        module.runBlock();
-        benchmark::DoNotOptimize(module.buffer(filter.outputs[0]));
-        benchmark::ClobberMemory();
-    }
-    reportPerChannel(state, blockFrames, filter.channels);
+    timeBlocks(state, module, filter);
 }
 
 // What a static output cannot beat: one constant written into each output buffer.
@@ -121,12 +122,7 @@ void decay(benchmark::State& state, const OnePole& filter, bool tail)
         impulse(0.0f);
         for (int32_t block = 0; block < ringBlocks; ++block)
             module.runBlock();
-        for (auto _ : state) {
-            module.runBlock();
-            benchmark::DoNotOptimize(module.buffer(filter.outputs[0]));
-            benchmark::ClobberMemory();
-        }
-        reportPerChannel(state, blockFrames, filter.channels);
+        timeBlocks(state, module, filter);
         return;
     }
     for (auto _ : state) {
