@@ -4,6 +4,10 @@
 #include "Oscillator.h"
 
 namespace {
+// Catalogue order, which a new generator keeps when it joins: Anti-Aliasing, Oscillator DPW,
+// X-Mod, LFO Saw, LFO Simple, LFO Stereo, LFO Triangle, LFO, Noise, Oscillator DPW Sync,
+// Oscillator polyBLEP (the hard-sync class), Oscillator Alpha, Oscillator Unison polyBLEP,
+// Unison, Oscillator (the plain polyBLEP class below), Phasor, Sine.
 const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
 };

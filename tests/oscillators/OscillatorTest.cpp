@@ -86,6 +86,26 @@ bool bitEqual(const std::vector<float>& a, const std::vector<float>& b)
 
 } // namespace
 
+TEST(Oscillator, RegisteredUnderItsExactIdentifierWithSevenPins)
+{
+    AudioTestHost host;
+    gmpi::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
+    ASSERT_NE(nullptr, factory);
+    void* out = reinterpret_cast<void*>(0x1);
+    for (const char16_t* name : {u"Velna-Oscillator DPW", u"Velna-Oscillator polyBLEP", u"Velna-Oscillato", u"velna-oscillator"}) {
+        EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(name, gmpi::kindAudio, host.unknown(), &out));
+        EXPECT_EQ(nullptr, out);
+    }
+    EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(u"Velna-Oscillator", gmpi::kindGui, host.unknown(), &out));
+
+    AudioObject object("Velna-Oscillator", u"Velna-Oscillator", host);
+    ASSERT_TRUE(object.ok());
+    float buffer[4] = {};
+    for (int32_t id = 0; id < 7; ++id)
+        EXPECT_EQ(gmpi::MP_OK, object.plugin->assignBuffer(id, buffer)) << id;
+    EXPECT_EQ(gmpi::MP_FAIL, object.plugin->assignBuffer(7, buffer));
+}
+
 TEST(Oscillator, EachWaveformStartsOnItsShapeAndSpansUnitHeightAt440Hz)
 {
     const struct {
@@ -188,8 +208,9 @@ TEST(Oscillator, ResetRestartsThePhaseOnRisingEdgesOnly)
     // and the phase then runs on as from the start.
     for (size_t k = 0; k < 250; ++k) {
         ASSERT_EQ(expected[k], out[100 + k]) << k;
-        if (k + 350 < out.size())
+        if (k + 350 < out.size()) {
             ASSERT_EQ(expected[k], out[350 + k]) << k;
+        }
     }
     EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 100, out.begin()));
 }
