@@ -44,7 +44,7 @@ int32_t AudioTestHost::queryInterface(const gmpi::Guid& iid, void** out)
 
 int32_t AudioTestHost::setPinValue(int32_t position, int32_t pinId, int32_t size, const void* data)
 {
-    HostCall c{HostCall::SetPinValue};
+    HostCall c(HostCall::SetPinValue);
     c.position = position;
     c.pinId = pinId;
     if (size > 0 && data) {
@@ -57,7 +57,7 @@ int32_t AudioTestHost::setPinValue(int32_t position, int32_t pinId, int32_t size
 
 int32_t AudioTestHost::reportPinStreaming(int32_t position, int32_t pinId, bool streaming)
 {
-    HostCall c{HostCall::ReportStreaming};
+    HostCall c(HostCall::ReportStreaming);
     c.position = position;
     c.pinId = pinId;
     c.streaming = streaming;
@@ -67,13 +67,13 @@ int32_t AudioTestHost::reportPinStreaming(int32_t position, int32_t pinId, bool 
 
 int32_t AudioTestHost::requestSleep()
 {
-    log.push_back(HostCall{HostCall::RequestSleep});
+    log.push_back(HostCall(HostCall::RequestSleep));
     return gmpi::MP_OK;
 }
 
 int32_t AudioTestHost::setSleepCountdown(int32_t* countdown)
 {
-    HostCall c{HostCall::SetSleepCountdown};
+    HostCall c(HostCall::SetSleepCountdown);
     c.countdown = sleepCountdownValue;
     if (countdown)
         *countdown = sleepCountdownValue;
@@ -83,7 +83,7 @@ int32_t AudioTestHost::setSleepCountdown(int32_t* countdown)
 
 int32_t AudioTestHost::querySampleRate(float* rate)
 {
-    log.push_back(HostCall{HostCall::QuerySampleRate});
+    log.push_back(HostCall(HostCall::QuerySampleRate));
     if (rate)
         *rate = sampleRate;
     return gmpi::MP_OK;

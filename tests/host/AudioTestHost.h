@@ -12,7 +12,9 @@ namespace kvtest {
 
 struct HostCall {
     enum Kind { SetPinValue, ReportStreaming, RequestSleep, SetSleepCountdown, QuerySampleRate };
-    Kind kind;
+    HostCall() = default;
+    explicit HostCall(Kind k) : kind(k) {}
+    Kind kind = SetPinValue;
     int32_t position = 0;
     int32_t pinId = 0;
     std::vector<uint8_t> bytes; // SetPinValue: the value's bytes

@@ -11,6 +11,24 @@ namespace kvtest {
 
 class EventList {
 public:
+    EventList() = default;
+    // Copies relink the events to the copy's own storage (the links are addresses).
+    EventList(const EventList& other) { *this = other; }
+    EventList& operator=(const EventList& other)
+    {
+        if (this == &other)
+            return *this;
+        clear();
+        blobs = other.blobs;
+        for (const auto& e : other.events) {
+            raw(e);
+            const size_t index = other.blobIndex(e.dataPointer);
+            if (index < blobs.size())
+                events.back().dataPointer = blobs[index].data();
+        }
+        return *this;
+    }
+
     EventList& value(int32_t time, int32_t pinId, int32_t v) { return add(time, gmpi::ValueEvent, pinId, &v, 4); }
     EventList& boolValue(int32_t time, int32_t pinId, bool v)
     {
@@ -58,6 +76,15 @@ public:
     }
 
 private:
+    // Index of the blob that data points into the start of, or blobs.size() for foreign data.
+    size_t blobIndex(const char* data) const
+    {
+        for (size_t i = 0; i < blobs.size(); ++i)
+            if (data && blobs[i].data() == data)
+                return i;
+        return blobs.size();
+    }
+
     std::deque<gmpi::HostEvent> events; // stable addresses as the list grows
     std::deque<std::string> blobs;
 };
