@@ -103,15 +103,15 @@ protected:
     // Output o (0-based, pin order), answered by the named output operations of each base.
     virtual AudioOutPin& outputAt(int o) = 0;
 
-    // The sample rate from the host when constants can be formed from it; false keeps the
+    // The host's sample rate when it is finite and above 0, else 0: the module then keeps its
     // previous constants. Until the first usable rate, working routines render silence.
-    bool readSampleRate(float& rate)
+    float usableSampleRate()
     {
-        rate = querySampleRate();
+        const float rate = querySampleRate();
         if (!std::isfinite(rate) || !(rate > 0.0f))
-            return false;
+            return 0.0f;
         sampleRateKnown = true;
-        return true;
+        return rate;
     }
     bool sampleRateKnown = false;
 

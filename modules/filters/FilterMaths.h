@@ -51,8 +51,45 @@ inline float pitchToHz(float pitch) { return 13.75f * fastExp2(10.0f * pitch); }
 // Keeps a cutoff at or below the module's limit.
 inline float limitCutoff(float hz, float cutoffLimit) { return cutoffLimit < hz ? cutoffLimit : hz; }
 
-// A host sample rate the constants can be formed from.
-inline bool usableSampleRate(float rate) { return std::isfinite(rate) && rate > 0.0f; }
+// Per-module constants from the host's sample rate (rate finite and above 0). The divisions are
+// true divisions, not multiplications by a reciprocal.
+struct SampleRateConstants {
+    float piOverSampleRate = 0.0f;    // pi / rate (every filter but the 1-pole ones)
+    float twoPiOverSampleRate = 0.0f; // 2 pi / rate (1-pole filters)
+    float cutoffLimit = 0.0f;         // highest cutoff in Hz
+    bool oversampled = false;         // diode filters: the chain runs at twice the rate
+
+    // Butterworth, crossover, ladder, phaser, Sallen-Key and state-variable filters.
+    static SampleRateConstants common(float rate) { return piOver(rate, rate * 0.4535147f); }
+    // EQ filters: up to just under Nyquist.
+    static SampleRateConstants eq(float rate) { return piOver(rate, rate * 0.4999999f); }
+    // Diode filters run their chain at twice a rate below 80 kHz.
+    static SampleRateConstants diode(float rate)
+    {
+        const bool twice = !(rate >= 80000.0f);
+        const float chainRate = twice ? rate + rate : rate;
+        SampleRateConstants c = piOver(chainRate, chainRate * 0.139f);
+        c.oversampled = twice;
+        return c;
+    }
+    // 1-pole filters: a = cutoff * 2 pi / rate reaches exactly 1 at the limit rate / 2 pi.
+    static SampleRateConstants onePole(float rate)
+    {
+        SampleRateConstants c;
+        c.cutoffLimit = rate * 0.15915494f;
+        c.twoPiOverSampleRate = 6.2831855f / rate;
+        return c;
+    }
+
+private:
+    static SampleRateConstants piOver(float rate, float cutoffLimit)
+    {
+        SampleRateConstants c;
+        c.piOverSampleRate = 3.1415927f / rate;
+        c.cutoffLimit = cutoffLimit;
+        return c;
+    }
+};
 
 // Linear ramp across one span from the previous span's value to the new one: the first sample
 // uses exactly the previous value, so a new value takes full effect one span later and a

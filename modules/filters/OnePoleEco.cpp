@@ -2,6 +2,7 @@
 #include "FilterBase.h"
 #include "FilterMaths.h"
 #include "FilterModules.h"
+#include "FilterPins.h"
 
 namespace filters {
 
@@ -51,43 +52,25 @@ struct OnePoleEcoStage {
 template <class Base, int Channels>
 class OnePoleEcoFilter : public Base, public OnePoleEcoStage {
 public:
-    OnePoleEcoFilter()
-    {
-        this->registerPin(enable);
-        this->registerPin(mode);
-        for (AudioInPin& pin : inputs)
-            this->registerPin(pin);
-        this->registerPin(pitch);
-        for (AudioOutPin& pin : outputs)
-            this->registerPin(pin);
-    }
+    OnePoleEcoFilter() { pins.registerWith(*this); }
 
     int32_t prepare() override
     {
-        float rate = 0.0f;
-        if (this->readSampleRate(rate)) {
-            cutoffLimit = rate * 0.15915494f;
-            twoPiOverSampleRate = 6.2831855f / rate;
-        }
+        if (const float rate = this->usableSampleRate())
+            constants = SampleRateConstants::onePole(rate);
         return Base::prepare();
     }
 
     void handlePinChange() override
     {
-        const bool enabled = enable.value;
-        if (mode.value == 1)
+        const bool enabled = pins.enable.value;
+        if (mode().value == 1)
             this->followEnable(enabled, &OnePoleEcoFilter::template render<true>);
         else
             this->followEnable(enabled, &OnePoleEcoFilter::template render<false>);
     }
 
-    bool inputsQuiet() override
-    {
-        for (const AudioInPin& pin : inputs)
-            if (pin.streaming)
-                return false;
-        return !pitch.streaming;
-    }
+    bool inputsQuiet() override { return pins.inputsQuiet(); }
 
     // renderHighPass (true) and renderLowPass (false).
     template <bool HighPass>
@@ -103,29 +86,26 @@ public:
         }
         DenormalsOff denormalsOff;
         const int32_t i0 = this->spanStart;
-        const float a = coefficient(pitch.buffer[i0], cutoffLimit, twoPiOverSampleRate);
+        const float a = coefficient(pitch().buffer[i0], constants.cutoffLimit, constants.twoPiOverSampleRate);
         if (std::isfinite(a)) // otherwise the previous span's coefficients stay
             coefficients = {a, 1.0f - a};
 
         const float* in[Channels];
         float* out[Channels];
         for (int c = 0; c < Channels; ++c) {
-            in[c] = inputs[c].buffer + i0;
-            out[c] = outputs[c].buffer + i0;
+            in[c] = pins.inputs[c].buffer + i0;
+            out[c] = pins.outputs[c].buffer + i0;
         }
         renderSpan<Channels, HighPass>(in, out, lowPassState, coefficients, previousCoefficients, frames);
         previousCoefficients = coefficients;
     }
 
 protected:
-    BoolInPin enable;
-    IntInPin mode;
-    AudioInPin inputs[Channels];
-    AudioInPin pitch;
-    AudioOutPin outputs[Channels];
+    IntInPin& mode() { return pins.selectors[0]; }
+    AudioInPin& pitch() { return pins.controls[0]; }
 
-    float cutoffLimit = 0.0f;
-    float twoPiOverSampleRate = 0.0f;
+    OnePolePins<Channels> pins;
+    SampleRateConstants constants;
     Coefficients coefficients;
     Coefficients previousCoefficients;
     float lowPassState[Channels] = {};
@@ -133,13 +113,13 @@ protected:
 
 class OnePoleEco final : public OnePoleEcoFilter<sFilterBase, 1> {
 public:
-    AudioOutPin& outputPin1() override { return outputs[0]; }
+    AudioOutPin& outputPin1() override { return pins.outputs[0]; }
 };
 
 class OnePoleEcoStereo final : public OnePoleEcoFilter<sFilterBaseStereo, 2> {
 public:
-    AudioOutPin& outputPin1() override { return outputs[0]; }
-    AudioOutPin& outputPin2() override { return outputs[1]; }
+    AudioOutPin& outputPin1() override { return pins.outputs[0]; }
+    AudioOutPin& outputPin2() override { return pins.outputs[1]; }
 };
 
 gmpi::IMpUnknown* createOnePoleEco() { return MpPluginBase::createInstanceOf<OnePoleEco>(); }

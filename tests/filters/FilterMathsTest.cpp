@@ -89,3 +89,42 @@ TEST(FilterMaths, PitchToHzFollowsTenthsOfAnOctave)
 }
 
 } // namespace
+
+namespace {
+
+using filters::SampleRateConstants;
+
+TEST(FilterMaths, SampleRateConstantsOfEachFamily)
+{
+    const struct {
+        const char* family;
+        SampleRateConstants c;
+        double piOverRate, cutoffLimit;
+        bool oversampled;
+    } cases[] = {
+        {"common 44.1k", SampleRateConstants::common(44100.0f), 3.14159265 / 44100.0, 19999.998, false},
+        {"common 48k", SampleRateConstants::common(48000.0f), 3.14159265 / 48000.0, 21768.7, false},
+        {"eq 44.1k", SampleRateConstants::eq(44100.0f), 3.14159265 / 44100.0, 22049.996, false},
+        {"diode 44.1k", SampleRateConstants::diode(44100.0f), 3.14159265 / 88200.0, 12259.8, true},
+        {"diode 96k", SampleRateConstants::diode(96000.0f), 3.14159265 / 96000.0, 13344.0, false},
+        {"diode 80k", SampleRateConstants::diode(80000.0f), 3.14159265 / 80000.0, 11120.0, false},
+    };
+    for (const auto& k : cases) {
+        EXPECT_NEAR(k.piOverRate, k.c.piOverSampleRate, k.piOverRate * 1e-6) << k.family;
+        EXPECT_NEAR(k.cutoffLimit, k.c.cutoffLimit, 0.1) << k.family;
+        EXPECT_EQ(k.oversampled, k.c.oversampled) << k.family;
+    }
+    EXPECT_LT(SampleRateConstants::common(44100.0f).cutoffLimit, 20000.0f);
+    EXPECT_LT(SampleRateConstants::eq(44100.0f).cutoffLimit, 22050.0f);
+}
+
+TEST(FilterMaths, OnePoleCoefficientReachesExactlyOneAtTheLimit)
+{
+    for (float rate : {22050.0f, 44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f}) {
+        const SampleRateConstants c = SampleRateConstants::onePole(rate);
+        EXPECT_NEAR(rate / (2.0 * 3.14159265358979), c.cutoffLimit, rate * 1e-7) << rate;
+        EXPECT_EQ(1.0f, c.cutoffLimit * c.twoPiOverSampleRate) << rate;
+    }
+}
+
+} // namespace
