@@ -11,12 +11,7 @@ namespace expect {
 
 inline std::string line(const HostCall& c) { return c.describe() + "\n"; }
 
-inline HostCall call(HostCall::Kind kind)
-{
-    HostCall c{};
-    c.kind = kind;
-    return c;
-}
+inline HostCall call(HostCall::Kind kind) { return HostCall(kind); }
 
 inline std::string pinValue(int32_t position, int32_t pinId, int32_t value)
 {
