@@ -11,17 +11,22 @@ void MpBase::process(int32_t frames, const gmpi::HostEvent* events)
     int32_t position = 0; // first frame not yet rendered
     int32_t budget = maxEventsPerBlock;
     for (const gmpi::HostEvent* e = events; e;) {
-        // Events at or past the block end are not delivered; the block is rendered to its end.
-        if (e->time >= frames)
-            break;
         // A time before the block start counts as its first frame, so no pin reports a
         // position outside the block.
         const int32_t time = e->time < 0 ? 0 : e->time;
         if (time > position) {
+            // A time at or past the block end renders up to the end only, as a span that ends
+            // at an event, and the events from there on are not delivered.
+            const bool pastEnd = time >= frames;
+            const int32_t d = (pastEnd ? frames : time) - position;
             inLastSpan = false;
-            renderSpan(position, time - position);
+            renderSpan(position, d);
             inLastSpan = true;
+            if (pastEnd)
+                return;
             position = time;
+        } else if (position == frames) {
+            break; // a 0-frame block: every time is at its end, nothing is delivered
         }
         // Set also for an event earlier than the position reached: its group acts at its own time.
         spanStart = time;

@@ -18,6 +18,9 @@ constexpr int32_t pulsePin = 2;
 constexpr int32_t outputPin = 3;
 constexpr int32_t hostCountdown = 1000;
 
+std::string streams(int32_t position) { return expect::streaming(position, outputPin, true); }
+std::string staticAt(int32_t position) { return expect::streaming(position, outputPin, false); }
+
 int32_t bits(float f)
 {
     int32_t b;
@@ -67,7 +70,7 @@ TEST_P(PulseLength, PulseLastsTheWholeFramesOfItsLengthAndAtLeastOne)
     SmartPin pin;
     ASSERT_TRUE(pin.object->ok());
     const int32_t end = 10 + GetParam().frames;
-    EXPECT_EQ(lines({countdown(hostCountdown), staticAt(outputPin, 10), countdown(hostCountdown), staticAt(outputPin, end)}),
+    EXPECT_EQ(expect::countdown(hostCountdown) + staticAt(10) + expect::countdown(hostCountdown) + staticAt(end),
               pin.block(64, EventList().value(10, lengthPin, bits(GetParam().length)).value(10, pulsePin, bits(0.5f))));
     EXPECT_TRUE(pin.holds(10, end, 0.5f));
     EXPECT_TRUE(pin.holds(end, 64, 0.0f));
@@ -83,15 +86,15 @@ TEST(SmartAudioPin, DefaultPulseCoversSpansAndReportsItsEndTwice)
 {
     SmartPin pin(16);
     ASSERT_TRUE(pin.object->ok());
-    EXPECT_EQ(lines({countdown(hostCountdown), staticAt(outputPin, 0), countdown(hostCountdown)}),
+    EXPECT_EQ(expect::countdown(hostCountdown) + staticAt(0) + expect::countdown(hostCountdown),
               pin.block(16, EventList().value(0, pulsePin, bits(0.5f))));
     EXPECT_TRUE(pin.holds(0, 16, 0.5f));
-    EXPECT_EQ(lines({countdown(hostCountdown)}), pin.block(16));
+    EXPECT_EQ(expect::countdown(hostCountdown), pin.block(16));
     EXPECT_TRUE(pin.holds(0, 16, 0.5f));
-    EXPECT_EQ(lines({countdown(hostCountdown), staticAt(outputPin, 8)}), pin.block(16));
+    EXPECT_EQ(expect::countdown(hostCountdown) + staticAt(8), pin.block(16));
     EXPECT_TRUE(pin.holds(0, 8, 0.5f));
     EXPECT_TRUE(pin.holds(8, 16, 0.0f));
-    EXPECT_EQ(lines({countdown(hostCountdown), staticAt(outputPin, 0)}), pin.block(16));
+    EXPECT_EQ(expect::countdown(hostCountdown) + staticAt(0), pin.block(16));
     EXPECT_TRUE(pin.holds(0, 16, 0.0f));
     EXPECT_EQ("", pin.block(16));
     EXPECT_TRUE(pin.holds(0, 16, 0.0f));
@@ -102,11 +105,11 @@ TEST_P(UnboundedPulseLength, HoldsThePulseBlockAfterBlock)
 {
     SmartPin pin;
     ASSERT_TRUE(pin.object->ok());
-    EXPECT_EQ(lines({countdown(hostCountdown), staticAt(outputPin, 0), countdown(hostCountdown)}),
+    EXPECT_EQ(expect::countdown(hostCountdown) + staticAt(0) + expect::countdown(hostCountdown),
               pin.block(64, EventList().value(0, lengthPin, bits(GetParam())).value(0, pulsePin, bits(0.5f))));
     for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(pin.holds(0, 64, 0.5f)) << "block " << i;
-        EXPECT_EQ(lines({countdown(hostCountdown)}), pin.block(64)) << "block " << i;
+        EXPECT_EQ(expect::countdown(hostCountdown), pin.block(64)) << "block " << i;
     }
 }
 
@@ -118,14 +121,14 @@ TEST(SmartAudioPin, StaticValueReportsOnlyANewValueOrAStreamingPin)
 {
     SmartPin pin;
     ASSERT_TRUE(pin.object->ok());
-    EXPECT_EQ(lines({countdown(hostCountdown), staticAt(outputPin, 0)}),
+    EXPECT_EQ(expect::countdown(hostCountdown) + staticAt(0),
               pin.block(64, EventList().value(0, staticPin, bits(1.0f))));
     EXPECT_TRUE(pin.holds(0, 64, 1.0f));
 
     EXPECT_EQ("", pin.block(64, EventList().value(5, staticPin, bits(1.0f))));
     EXPECT_TRUE(pin.holds(0, 64, 1.0f));
 
-    EXPECT_EQ(lines({streams(outputPin, 0), countdown(hostCountdown), staticAt(outputPin, 10)}),
+    EXPECT_EQ(streams(0) + expect::countdown(hostCountdown) + staticAt(10),
               pin.block(64, EventList().begin(0).value(10, staticPin, bits(1.0f))));
     EXPECT_TRUE(pin.holds(0, 64, 1.0f));
 }
@@ -134,7 +137,7 @@ TEST(SmartAudioPin, RenderedBeforeAnyValueReportsStaticAtItsFirstFrameAndWritesZ
 {
     SmartPin pin;
     ASSERT_TRUE(pin.object->ok());
-    EXPECT_EQ(lines({streams(outputPin, 0), countdown(hostCountdown), staticAt(outputPin, 5)}),
+    EXPECT_EQ(streams(0) + expect::countdown(hostCountdown) + staticAt(5),
               pin.block(64, EventList().begin(0).value(5, lengthPin, bits(2.0f))));
     EXPECT_EQ(5, pin.object->unwrittenFrames(outputPin, 0, 5));
     EXPECT_TRUE(pin.holds(5, 64, 0.0f));
