@@ -2,6 +2,7 @@
 #include "framework/Factory.h"
 #include "framework/MpPluginBase.h"
 #include "Oscillator.h"
+#include "OscillatorDpw.h"
 
 namespace {
 // Catalogue order, which a new generator keeps when it joins: Anti-Aliasing, Oscillator DPW,
@@ -9,6 +10,8 @@ namespace {
 // Oscillator polyBLEP (the hard-sync class), Oscillator Alpha, Oscillator Unison polyBLEP,
 // Unison, Oscillator (the plain polyBLEP class below), Phasor, Sine.
 const int32_t registered[] = {
+    registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW", &MpPluginBase::createInstanceOf<OscillatorDpw>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW Sync", &MpPluginBase::createInstanceOf<OscillatorDpwSync>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
 };
 } // namespace

@@ -92,7 +92,7 @@ TEST(Oscillator, RegisteredUnderItsExactIdentifierWithSevenPins)
     gmpi::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
     ASSERT_NE(nullptr, factory);
     void* out = reinterpret_cast<void*>(0x1);
-    for (const char16_t* name : {u"Velna-Oscillator DPW", u"Velna-Oscillator polyBLEP", u"Velna-Oscillato", u"velna-oscillator"}) {
+    for (const char16_t* name : {u"Velna-Oscillator D", u"Velna-Oscillator poly", u"Velna-Oscillato", u"velna-oscillator"}) {
         EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(name, gmpi::kindAudio, host.unknown(), &out));
         EXPECT_EQ(nullptr, out);
     }

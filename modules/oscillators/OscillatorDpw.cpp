@@ -1,0 +1,203 @@
+// DPW oscillators: saw and pulse from differentiated parabolic waves, a folded triangle and a
+// sine; one free-running, one a master with a hard-synced slave crossfaded at the master's wrap.
+#include "OscillatorDpw.h"
+
+#include "PolyBlepWaves.h"
+
+namespace {
+
+// Frequency in Hz of an octave value, held at the octave limit.
+float limitedFrequency(float x, float maxOctave)
+{
+    return osc::fastPow2(x > maxOctave ? maxOctave : x) * osc::baseFrequency;
+}
+
+} // namespace
+
+OscillatorDpw::OscillatorDpw()
+{
+    registerPin(enable);
+    registerPin(wave);
+    registerPin(pitch);
+    registerPin(reset);
+    registerPin(phaseMod);
+    registerPin(pulseWidth);
+    registerPin(output);
+}
+
+void OscillatorDpw::handlePinChange()
+{
+    if (enable.updated)
+        osc::switchOnEnable(*this, enable.value, output, rate, &OscillatorDpw::renderOscillator, &OscillatorDpw::renderSilence);
+    if (wave.updated && wave.value >= 0 && wave.value <= 3) {
+        // The saw and the pulse take up their memories again at their next sample.
+        if (wave.value <= 1)
+            ramp.restart();
+        waveform = wave.value;
+    }
+}
+
+void OscillatorDpw::renderSilence(int32_t frames)
+{
+    osc::writeSilence(output.buffer + spanStart, frames);
+}
+
+void OscillatorDpw::renderOscillator(int32_t frames)
+{
+    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+}
+
+template <int Waveform>
+void OscillatorDpw::renderWave(int32_t frames)
+{
+    const float* pitchIn = pitch.buffer + spanStart;
+    const float* resetIn = reset.buffer + spanStart;
+    const float* modIn = phaseMod.buffer + spanStart;
+    const float* widthIn = pulseWidth.buffer + spanStart;
+    float* out = output.buffer + spanStart;
+
+    for (int32_t i = 0; i < frames; ++i) {
+        const float x = 10.0f * pitchIn[i];
+        if (osc::octaveChanged(x, lastOctave)) {
+            lastOctave = x;
+            step.set(limitedFrequency(x, rate.maxOctave), rate);
+        }
+        if (osc::resetEdge(resetIn[i], lastReset)) {
+            phase = 0.0f;
+            ramp.restart();
+        }
+        phase = osc::stepPhase(phase, step.increment);
+        const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
+        const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
+        if (Waveform <= 1 && !ramp.primed)
+            ramp.prime(osc::fastFrac(e - step.increment), osc::DpwRamp::lead(width));
+        if (Waveform == 0)
+            out[i] = ramp.saw(e, step.dpwScale);
+        else if (Waveform == 1)
+            out[i] = ramp.pulse(e, width, step.dpwScale);
+        else if (Waveform == 2)
+            out[i] = osc::foldedTriangle(e);
+        else
+            out[i] = 0.5f * osc::fastSin(e * 6.2831855f - 3.1415927f);
+    }
+}
+
+OscillatorDpwSync::OscillatorDpwSync()
+{
+    registerPin(enable);
+    registerPin(wave);
+    registerPin(pitch);
+    registerPin(sync);
+    registerPin(reset);
+    registerPin(phaseMod);
+    registerPin(pulseWidth);
+    registerPin(output);
+}
+
+void OscillatorDpwSync::handlePinChange()
+{
+    if (enable.updated)
+        osc::switchOnEnable(*this, enable.value, output, rate, &OscillatorDpwSync::renderOscillator, &OscillatorDpwSync::renderSilence);
+    if (wave.updated && wave.value >= 0 && wave.value <= 3) {
+        if (wave.value <= 1) {
+            master.restart();
+            slave.restart();
+        }
+        waveform = wave.value;
+    }
+}
+
+void OscillatorDpwSync::renderSilence(int32_t frames)
+{
+    osc::writeSilence(output.buffer + spanStart, frames);
+}
+
+void OscillatorDpwSync::renderOscillator(int32_t frames)
+{
+    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+}
+
+// x and y are the last finite octave values of pitch and sync, so that a NaN or infinite
+// sample of one input never enters the other's recomputation.
+void OscillatorDpwSync::updateRatio(float x, float y)
+{
+    if (x > rate.maxOctave)
+        x = rate.maxOctave;
+    step.set(osc::fastPow2(x) * osc::baseFrequency, rate);
+    // The slave stays at or below half the sample rate.
+    if (x + y > rate.maxOctave)
+        y = rate.maxOctave - x;
+    syncActive = y > 0.0f;
+    syncRatio = osc::fastPow2(y);
+    slaveScale = step.dpwScale / syncRatio;
+}
+
+template <int Waveform>
+void OscillatorDpwSync::renderWave(int32_t frames)
+{
+    const float* pitchIn = pitch.buffer + spanStart;
+    const float* syncIn = sync.buffer + spanStart;
+    const float* resetIn = reset.buffer + spanStart;
+    const float* modIn = phaseMod.buffer + spanStart;
+    const float* widthIn = pulseWidth.buffer + spanStart;
+    float* out = output.buffer + spanStart;
+    // The crossfade window is half a slave cycle wide for the saw, a quarter for the others.
+    const float windowScale = Waveform == 0 ? 1.0f : 2.0f;
+
+    for (int32_t i = 0; i < frames; ++i) {
+        const float x = 10.0f * pitchIn[i];
+        const float y = 10.0f * syncIn[i];
+        const bool pitchChanged = osc::octaveChanged(x, lastOctave);
+        const bool syncChanged = osc::octaveChanged(y, lastSyncOctave);
+        if (pitchChanged || syncChanged) {
+            if (pitchChanged)
+                lastOctave = x;
+            if (syncChanged)
+                lastSyncOctave = y;
+            updateRatio(lastOctave, lastSyncOctave);
+        }
+        if (osc::resetEdge(resetIn[i], lastReset)) {
+            phase = 0.0f;
+            master.restart();
+            slave.restart();
+        }
+        phase = osc::stepPhase(phase, step.increment);
+        const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
+
+        // The slave runs r times faster and its cycles end exactly at the master's wrap.
+        const float r = syncRatio;
+        const float slaveOffset = osc::fastFrac(r);
+        const float es = osc::fastFrac(r * e - slaveOffset);
+        const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
+        if (Waveform <= 1 && !master.primed) {
+            const float ePrevious = osc::fastFrac(e - step.increment);
+            master.prime(ePrevious, osc::DpwRamp::lead(width));
+            slave.prime(osc::fastFrac(r * ePrevious - slaveOffset), osc::DpwRamp::lead(width));
+        }
+        float masterValue, slaveValue;
+        if (Waveform == 0) {
+            masterValue = master.saw(e, step.dpwScale);
+            slaveValue = slave.saw(es, slaveScale);
+        } else if (Waveform == 1) {
+            masterValue = master.pulse(e, width, step.dpwScale);
+            slaveValue = slave.pulse(es, width, slaveScale);
+        } else if (Waveform == 2) {
+            masterValue = osc::foldedTriangle(e);
+            slaveValue = osc::foldedTriangle(es);
+        } else {
+            masterValue = 0.5f * osc::fastSin(3.1415927f * (2.0f * e - 1.0f));
+            slaveValue = 0.5f * osc::fastSin(3.1415927f * (2.0f * es - 1.0f));
+        }
+        if (syncActive) {
+            // Around each master wrap the master alone hides the slave's phase jump; the
+            // raised cosine takes the output over to the slave away from it.
+            const float k = windowScale * r;
+            const float m = std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f);
+            const float crossfade = (1.0f - osc::fastCos(3.1415927f * m)) * 0.5f;
+            out[i] = (1.0f - crossfade) * slaveValue + crossfade * masterValue;
+        } else {
+            // Without sync the output is the master; the slave's memories still follow.
+            out[i] = masterValue;
+        }
+    }
+}

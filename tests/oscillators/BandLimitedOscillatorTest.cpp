@@ -1,0 +1,177 @@
+// What the enable-switched band-limited oscillators share, through the loaded file: streaming
+// reports and silence when disabled, the sleep by the framework's default rule, unusable sample
+// rates, the wave selector's range, and non-finite input samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "GeneratorRun.h"
+#include "host/HostLog.h"
+
+using namespace kvtest;
+
+namespace {
+
+const float qnan = std::numeric_limits<float>::quiet_NaN();
+const float inf = std::numeric_limits<float>::infinity();
+
+struct Generator {
+    const char16_t* id;
+    std::vector<PinInfo> pins;
+    int32_t pitch;
+    int32_t reset;
+    std::vector<int32_t> controls; // the other audio inputs: sync, width, reset, modulation
+    std::vector<std::pair<int32_t, int32_t>> setup; // further control values (pin, value)
+};
+
+constexpr int32_t pinEnable = 0, pinWave = 1;
+
+const Generator generators[] = {
+    {u"Velna-Oscillator DPW", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 3, {3, 4, 5}, {}},
+    {u"Velna-Oscillator DPW Sync", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 4, {3, 4, 5, 6}, {}},
+};
+
+int32_t outputOf(const Generator& g) { return static_cast<int32_t>(g.pins.size()) - 1; }
+
+std::string nameOf(const Generator& g) { return std::string(g.id, g.id + std::char_traits<char16_t>::length(g.id)); }
+
+// The streaming reports of the host's log, one line each.
+std::string streamingReports(const AudioTestHost& host)
+{
+    std::string text;
+    for (const HostCall& c : host.calls(HostCall::ReportStreaming))
+        text += expect::line(c);
+    return text;
+}
+
+// An enabled generator at 440 Hz with moderate values on its other inputs.
+GeneratorRun enabledRun(const Generator& g, int32_t frames, int32_t wave)
+{
+    GeneratorRun run(g.id, g.pins, frames);
+    run.fill(g.pitch, 0.5f);
+    float level = 0.05f;
+    for (int32_t pin : g.controls) {
+        run.fill(pin, level);
+        level += 0.1f;
+    }
+    for (const auto& v : g.setup)
+        run.set(v.first, v.second);
+    run.set(pinWave, wave).set(pinEnable, 1);
+    return run;
+}
+
+} // namespace
+
+TEST(BandLimitedOscillators, EnableReportsStreamingAndDisabledOutputIsSilentUntilSleep)
+{
+    for (const Generator& g : generators) {
+        SCOPED_TRACE(testing::Message() << nameOf(g));
+        AudioTestHost host;
+        AudioObject object("Velna-Oscillator", g.id, host);
+        ASSERT_TRUE(object.ok());
+        object.setupBuffers(g.pins, 64);
+        object.fill(g.pitch, 0.5f);
+        const int32_t out = outputOf(g);
+        for (int32_t pin : g.controls)
+            object.fill(pin, 0.0f);
+
+        object.process(64, EventList().boolValue(0, pinEnable, true));
+        EXPECT_EQ(expect::streaming(0, out, true), streamingReports(host));
+        EXPECT_EQ(1, host.count(HostCall::QuerySampleRate));
+        EXPECT_NE(0.0f, object.buffer(out)[40]);
+
+        host.clear();
+        host.sleepCountdownValue = 100;
+        object.process(64, EventList().boolValue(32, pinEnable, false));
+        EXPECT_EQ(expect::streaming(32, out, false), streamingReports(host));
+        for (int i = 32; i < 64; ++i)
+            ASSERT_EQ(0.0f, object.buffer(out)[i]) << i;
+        object.process(64);
+        EXPECT_EQ(0, host.count(HostCall::RequestSleep));
+        object.process(64);
+        EXPECT_EQ(1, host.count(HostCall::RequestSleep)); // no pin streams: the default rule
+
+        host.clear();
+        object.process(64, EventList().boolValue(16, pinEnable, true));
+        EXPECT_EQ(expect::streaming(16, out, true), streamingReports(host));
+        EXPECT_EQ(0.0f, object.buffer(out)[15]);
+        EXPECT_NE(0.0f, object.buffer(out)[40]);
+        EXPECT_EQ("", object.guardDamage());
+    }
+}
+
+TEST(BandLimitedOscillators, UnusableSampleRateRendersSilenceUntilAUsableOneArrives)
+{
+    for (const Generator& g : generators) {
+        for (float rate : {0.0f, -48000.0f, qnan, inf, 1e-45f}) {
+            SCOPED_TRACE(testing::Message() << nameOf(g) << " rate " << rate);
+            AudioTestHost host;
+            host.sampleRate = rate;
+            host.sleepCountdownValue = 1000; // silence is rendered, not slept through
+            AudioObject object("Velna-Oscillator", g.id, host);
+            ASSERT_TRUE(object.ok());
+            object.setupBuffers(g.pins, 64);
+            object.fill(g.pitch, 0.5f);
+            for (int32_t pin : g.controls)
+                object.fill(pin, 0.0f);
+            const int32_t out = outputOf(g);
+            object.process(64, EventList().boolValue(0, pinEnable, true));
+            EXPECT_EQ(expect::streaming(0, out, false), streamingReports(host));
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(0.0f, object.buffer(out)[i]) << i;
+
+            host.sampleRate = 48000.0f;
+            host.clear();
+            object.process(64, EventList().boolValue(0, pinEnable, true));
+            EXPECT_EQ(expect::streaming(0, out, true), streamingReports(host));
+            for (int i = 0; i < 64; ++i)
+                ASSERT_TRUE(std::isfinite(object.buffer(out)[i]) && std::fabs(object.buffer(out)[i]) <= 1.0f) << i;
+            EXPECT_NE(0.0f, object.buffer(out)[40]);
+        }
+    }
+}
+
+TEST(BandLimitedOscillators, WaveSelectorTakesZeroToThreeAndIgnoresOtherValues)
+{
+    for (const Generator& g : generators) {
+        for (int32_t wave : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << nameOf(g) << " wave " << wave);
+            const std::vector<float> expected = enabledRun(g, 256, wave).render();
+            GeneratorRun run = enabledRun(g, 256, wave);
+            run.set(pinWave, 4, 1).set(pinWave, -1, 100).set(pinWave, 1 << 30, 130);
+            EXPECT_EQ(expected, run.render());
+        }
+        GeneratorRun unset(g.id, g.pins, 256); // no wave value ever: the saw
+        unset.fill(g.pitch, 0.5f).set(pinEnable, 1);
+        GeneratorRun saw(g.id, g.pins, 256);
+        saw.fill(g.pitch, 0.5f).set(pinWave, 0).set(pinEnable, 1);
+        EXPECT_EQ(saw.render(), unset.render());
+    }
+}
+
+TEST(BandLimitedOscillators, NonFiniteInputSamplesLeaveTheOutputAsIfTheyHadNotCome)
+{
+    // A NaN or infinite pitch keeps the increment in use, a reset sample of either never
+    // resets, and the other inputs hold their last finite value: the output is unchanged.
+    for (const Generator& g : generators) {
+        std::vector<int32_t> inputs = g.controls;
+        inputs.push_back(g.pitch);
+        for (int32_t wave : {0, 1, 2, 3}) {
+            const std::vector<float> expected = enabledRun(g, 256, wave).render();
+            for (int32_t pin : inputs) {
+                SCOPED_TRACE(testing::Message() << nameOf(g) << " wave " << wave << " pin " << pin);
+                GeneratorRun run = enabledRun(g, 256, wave);
+                run.inputs.at(pin)[50] = qnan;
+                run.inputs.at(pin)[51] = inf;
+                if (pin != g.reset) // from minus infinity the next sample above 0 is an edge
+                    run.inputs.at(pin)[120] = -inf;
+                const std::vector<float> out = run.render();
+                ASSERT_EQ(expected.size(), out.size());
+                for (size_t k = 0; k < out.size(); ++k)
+                    ASSERT_EQ(expected[k], out[k]) << "sample " << k;
+            }
+        }
+    }
+}
