@@ -3,6 +3,7 @@
 #include "framework/MpPluginBase.h"
 #include "Oscillator.h"
 #include "OscillatorDpw.h"
+#include "SyncPolyBlep.h"
 
 namespace {
 // Catalogue order, which a new generator keeps when it joins: Anti-Aliasing, Oscillator DPW,
@@ -12,6 +13,7 @@ namespace {
 const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW", &MpPluginBase::createInstanceOf<OscillatorDpw>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW Sync", &MpPluginBase::createInstanceOf<OscillatorDpwSync>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator polyBLEP", &MpPluginBase::createInstanceOf<polyBlep>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
 };
 } // namespace

@@ -31,6 +31,7 @@ constexpr int32_t pinEnable = 0, pinWave = 1;
 const Generator generators[] = {
     {u"Velna-Oscillator DPW", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 3, {3, 4, 5}, {}},
     {u"Velna-Oscillator DPW Sync", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 4, {3, 4, 5, 6}, {}},
+    {u"Velna-Oscillator polyBLEP", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 5, {3, 4, 5, 6}, {}},
 };
 
 int32_t outputOf(const Generator& g) { return static_cast<int32_t>(g.pins.size()) - 1; }

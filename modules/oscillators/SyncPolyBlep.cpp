@@ -1,0 +1,52 @@
+// Hard-sync polyBLEP oscillator: a slave at up to half the sample rate restarted by the master,
+// with saw, pulse, triangle and sine, corrected in closed form at every slave step.
+#include "SyncPolyBlep.h"
+
+polyBlep::polyBlep()
+{
+    registerPin(enable);
+    registerPin(wave);
+    registerPin(pitch);
+    registerPin(sync);
+    registerPin(pulseWidth);
+    registerPin(reset);
+    registerPin(phaseMod);
+    registerPin(output);
+}
+
+void polyBlep::handlePinChange()
+{
+    if (enable.updated)
+        osc::switchOnEnable(*this, enable.value, output, rate, &polyBlep::renderOscillator, &polyBlep::renderSilence);
+    if (wave.updated && wave.value >= 0 && wave.value <= 3)
+        waveform = wave.value;
+}
+
+void polyBlep::renderSilence(int32_t frames)
+{
+    osc::writeSilence(output.buffer + spanStart, frames);
+}
+
+void polyBlep::renderOscillator(int32_t frames)
+{
+    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+}
+
+template <int Waveform>
+void polyBlep::renderWave(int32_t frames)
+{
+    const float* pitchIn = pitch.buffer + spanStart;
+    const float* syncIn = sync.buffer + spanStart;
+    const float* widthIn = pulseWidth.buffer + spanStart;
+    const float* resetIn = reset.buffer + spanStart;
+    const float* modIn = phaseMod.buffer + spanStart;
+    float* out = output.buffer + spanStart;
+    for (int32_t i = 0; i < frames; ++i) {
+        voice.update(Waveform, 10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], rate);
+        if (osc::resetEdge(resetIn[i], voice.lastReset))
+            voice.phase = 0.0f;
+        voice.phase = osc::stepPhase(voice.phase, voice.blep.increment);
+        const float e = voice.wavePhase = osc::fastFrac(voice.phase + osc::keepFinite(modIn[i], lastMod));
+        out[i] = 0.5f * voice.template value<Waveform>(e, false);
+    }
+}
