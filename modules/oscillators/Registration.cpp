@@ -2,6 +2,7 @@
 #include "framework/Factory.h"
 #include "framework/MpPluginBase.h"
 #include "Oscillator.h"
+#include "OscillatorAlpha.h"
 #include "OscillatorDpw.h"
 #include "SyncPolyBlep.h"
 
@@ -14,6 +15,7 @@ const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW", &MpPluginBase::createInstanceOf<OscillatorDpw>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW Sync", &MpPluginBase::createInstanceOf<OscillatorDpwSync>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator polyBLEP", &MpPluginBase::createInstanceOf<polyBlep>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Alpha", &MpPluginBase::createInstanceOf<OscillatorAlpha>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
 };
 } // namespace
