@@ -63,15 +63,8 @@ void OscillatorAlpha::renderVariant(int32_t frames)
     for (int32_t i = 0; i < frames; ++i) {
         const float x = 10.0f * pitchIn[i];
         const float y = 10.0f * syncIn[i];
-        const bool pitchChanged = osc::octaveChanged(x, lastOctave);
-        const bool syncChanged = osc::octaveChanged(y, lastSyncOctave);
-        if (pitchChanged || syncChanged) {
-            if (pitchChanged)
-                lastOctave = x;
-            if (syncChanged)
-                lastSyncOctave = y;
+        if (osc::takeOctaves(x, y, lastOctave, lastSyncOctave))
             updateIncrements(lastOctave, lastSyncOctave);
-        }
         const float inc = master.increment;
         const float si = slave.increment;
         const float r = syncRatio;

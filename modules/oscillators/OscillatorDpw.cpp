@@ -147,15 +147,8 @@ void OscillatorDpwSync::renderWave(int32_t frames)
     for (int32_t i = 0; i < frames; ++i) {
         const float x = 10.0f * pitchIn[i];
         const float y = 10.0f * syncIn[i];
-        const bool pitchChanged = osc::octaveChanged(x, lastOctave);
-        const bool syncChanged = osc::octaveChanged(y, lastSyncOctave);
-        if (pitchChanged || syncChanged) {
-            if (pitchChanged)
-                lastOctave = x;
-            if (syncChanged)
-                lastSyncOctave = y;
+        if (osc::takeOctaves(x, y, lastOctave, lastSyncOctave))
             updateRatio(lastOctave, lastSyncOctave);
-        }
         if (osc::resetEdge(resetIn[i], lastReset)) {
             phase = 0.0f;
             master.restart();

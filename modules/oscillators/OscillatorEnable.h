@@ -48,6 +48,20 @@ void forWaveform(int32_t waveform, Render&& render)
     }
 }
 
+// Takes this sample's octave values of pitch and sync; true when either changed. NaN and
+// infinite values count as no change and are never stored, so one input's bad sample cannot
+// enter a recomputation the other one causes.
+inline bool takeOctaves(float x, float y, float& lastOctave, float& lastSyncOctave)
+{
+    const bool pitchChanged = octaveChanged(x, lastOctave);
+    const bool syncChanged = octaveChanged(y, lastSyncOctave);
+    if (pitchChanged)
+        lastOctave = x;
+    if (syncChanged)
+        lastSyncOctave = y;
+    return pitchChanged || syncChanged;
+}
+
 // A control sample carried as audio, or the last finite one when it is NaN or infinite: one
 // bad sample must not reach a waveform's memories and silence the oscillator for good.
 inline float keepFinite(float x, float& last)

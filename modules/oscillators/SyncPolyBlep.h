@@ -82,16 +82,11 @@ struct SyncBlepVoice {
     // pitches, syncs and widths count as no change and are never stored).
     void update(int32_t waveform, float x, float y, float p, const EnabledRate& rate)
     {
-        const bool pitchChanged = octaveChanged(x, lastOctave);
-        const bool syncChanged = octaveChanged(y, lastSyncOctave);
+        const bool octavesChanged = takeOctaves(x, y, lastOctave, lastSyncOctave);
         const bool widthChanged = (p < lastPulseWidth || p > lastPulseWidth) && std::isfinite(p);
-        if (!(pitchChanged || syncChanged || waveform != lastWaveform || widthChanged))
+        if (!(octavesChanged || waveform != lastWaveform || widthChanged))
             return;
         lastWaveform = waveform;
-        if (pitchChanged)
-            lastOctave = x;
-        if (syncChanged)
-            lastSyncOctave = y;
         if (widthChanged)
             lastPulseWidth = p;
         recompute(waveform, rate);
