@@ -5,6 +5,7 @@
 #include "OscillatorAlpha.h"
 #include "OscillatorDpw.h"
 #include "SyncPolyBlep.h"
+#include "UnisonPolyBlep.h"
 
 namespace {
 // Catalogue order, which a new generator keeps when it joins: Anti-Aliasing, Oscillator DPW,
@@ -16,6 +17,7 @@ const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW Sync", &MpPluginBase::createInstanceOf<OscillatorDpwSync>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator polyBLEP", &MpPluginBase::createInstanceOf<polyBlep>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Alpha", &MpPluginBase::createInstanceOf<OscillatorAlpha>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Unison polyBLEP", &MpPluginBase::createInstanceOf<UnisonPolyBlep>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
 };
 } // namespace

@@ -32,6 +32,7 @@ const Generator generators[] = {
     {u"Velna-Oscillator DPW", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 3, {3, 4, 5}, {}},
     {u"Velna-Oscillator DPW Sync", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 4, {3, 4, 5, 6}, {}},
     {u"Velna-Oscillator polyBLEP", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 5, {3, 4, 5, 6}, {}},
+    {u"Velna-Oscillator Unison polyBLEP", {boolIn, selectorIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 3, 7, {4, 5, 6, 7, 8}, {{2, 3}}},
 };
 
 int32_t outputOf(const Generator& g) { return static_cast<int32_t>(g.pins.size()) - 1; }
@@ -128,7 +129,7 @@ TEST(BandLimitedOscillators, UnusableSampleRateRendersSilenceUntilAUsableOneArri
             object.process(64, EventList().boolValue(0, pinEnable, true));
             EXPECT_EQ(expect::streaming(0, out, true), streamingReports(host));
             for (int i = 0; i < 64; ++i)
-                ASSERT_TRUE(std::isfinite(object.buffer(out)[i]) && std::fabs(object.buffer(out)[i]) <= 1.0f) << i;
+                ASSERT_TRUE(std::isfinite(object.buffer(out)[i]) && std::fabs(object.buffer(out)[i]) <= 5.0f) << i; // up to five unison voices
             EXPECT_NE(0.0f, object.buffer(out)[40]);
         }
     }
