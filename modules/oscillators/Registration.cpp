@@ -5,6 +5,7 @@
 #include "OscillatorAlpha.h"
 #include "OscillatorDpw.h"
 #include "SyncPolyBlep.h"
+#include "Unison.h"
 #include "UnisonPolyBlep.h"
 
 namespace {
@@ -18,6 +19,7 @@ const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator polyBLEP", &MpPluginBase::createInstanceOf<polyBlep>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Alpha", &MpPluginBase::createInstanceOf<OscillatorAlpha>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Unison polyBLEP", &MpPluginBase::createInstanceOf<UnisonPolyBlep>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Unison", &MpPluginBase::createInstanceOf<Unison>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
 };
 } // namespace

@@ -60,6 +60,7 @@ struct GeneratorRun {
         if (!object.ok())
             return {};
         object.setupBuffers(pins, block);
+        object.prepare();
         std::vector<float> out;
         for (int32_t start = 0; start < frames; start += block) {
             const int32_t n = std::min(block, frames - start);
