@@ -1,6 +1,7 @@
-// What the enable-switched band-limited oscillators share, through the loaded file: streaming
-// reports and silence when disabled, the sleep by the framework's default rule, unusable sample
-// rates, the wave selector's range, and non-finite input samples.
+// What the band-limited oscillators share, through the loaded file: registration, and for the
+// enable-switched ones streaming reports and silence when disabled, the sleep by the
+// framework's default rule, unusable sample rates, the wave selector's range, and non-finite
+// input samples.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -65,6 +66,29 @@ GeneratorRun enabledRun(const Generator& g, int32_t frames, int32_t wave)
 }
 
 } // namespace
+
+TEST(BandLimitedOscillators, EachIdentifierCreatesItsObjectWithItsPinsAndNoGuiSide)
+{
+    const struct {
+        const char16_t* id;
+        int32_t pins;
+    } cases[] = {{u"Velna-Oscillator DPW", 7}, {u"Velna-Oscillator DPW Sync", 8}, {u"Velna-Oscillator polyBLEP", 8},
+                 {u"Velna-Oscillator Alpha", 8}, {u"Velna-Oscillator Unison polyBLEP", 10}, {u"Velna-Unison", 4}};
+    gmpi::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
+    ASSERT_NE(nullptr, factory);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pins);
+        AudioTestHost host;
+        void* out = reinterpret_cast<void*>(0x1);
+        EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(c.id, gmpi::kindGui, host.unknown(), &out));
+        AudioObject object("Velna-Oscillator", c.id, host);
+        ASSERT_TRUE(object.ok());
+        float buffer[4] = {};
+        for (int32_t id = 0; id < c.pins; ++id)
+            EXPECT_EQ(gmpi::MP_OK, object.plugin->assignBuffer(id, buffer)) << id;
+        EXPECT_EQ(gmpi::MP_FAIL, object.plugin->assignBuffer(c.pins, buffer));
+    }
+}
 
 TEST(BandLimitedOscillators, EnableReportsStreamingAndDisabledOutputIsSilentUntilSleep)
 {

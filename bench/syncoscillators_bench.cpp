@@ -1,0 +1,73 @@
+// The synced, unison and DPW generators of "Velna-Oscillator" through the loaded file at 48 kHz
+// in 64-frame blocks: steady pitches, and the cases that recompute every sample (a moving pulse
+// width, a moving detune across every voice).
+#include <string>
+
+#include "BenchHost.h"
+
+namespace {
+
+const kvtest::ModuleInfo* infoOf(const std::u16string& identifier)
+{
+    for (const kvtest::ModuleInfo& info : kvtest::moduleTable())
+        if (info.identifier == identifier)
+            return &info;
+    return nullptr;
+}
+
+struct Setting {
+    int32_t pin;
+    float value;
+    bool moving; // noise around value, so every sample differs
+};
+
+void runGenerator(benchmark::State& state, const std::u16string& identifier, std::initializer_list<std::pair<int32_t, int32_t>> values,
+                  std::initializer_list<Setting> inputs)
+{
+    const kvtest::ModuleInfo* info = infoOf(identifier);
+    if (!info) {
+        state.SkipWithError("not in the module table");
+        return;
+    }
+    kvbench::BenchModule module(*info);
+    for (const auto& v : values)
+        module.setValue(v.first, v.second);
+    for (const Setting& s : inputs) {
+        module.setInput(s.pin, s.value);
+        if (s.moving) {
+            module.fillNoise(s.pin, static_cast<uint32_t>(s.pin) + 11);
+            for (int32_t i = 0; i < 64; ++i)
+                module.buffer(s.pin)[i] = s.value + 0.01f * module.buffer(s.pin)[i];
+        }
+    }
+    module.run(state);
+}
+
+// Pin ids: DPW enable 0, wave 1, pitch 2, reset 3, phaseMod 4, pulseWidth 5.
+void dpwSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f, false}, {3, 0.0f, false}, {4, 0.0f, false}, {5, 0.0f, false}}); }
+// DPW Sync and polyBLEP: enable 0, wave 1, pitch 2, sync 3, then reset/width/mod in their orders.
+void dpwSyncSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator DPW Sync", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.0f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncTriangle(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 2}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncPulseMovingWidth(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 1}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, true}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+// Alpha: enable 0, variant 1, pitch 2, sync 3, width 4.
+void alphaGatedSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Alpha", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.4f, false}}); }
+// Unison polyBLEP: enable 0, wave 1, voices 2, pitch 3, detune 4, sync 5, width 6, reset 7, mod 8.
+void unisonBlepNineSteady(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepNineMovingDetune(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, true}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+// Unison: pitch 0, voices 1, detune 2.
+void unisonSteady(benchmark::State& state) { runGenerator(state, u"Velna-Unison", {{1, 128}}, {{0, 0.5f, false}, {2, 1.0f, false}}); }
+void unisonMovingDetune(benchmark::State& state) { runGenerator(state, u"Velna-Unison", {{1, 128}}, {{0, 0.5f, false}, {2, 1.0f, true}}); }
+
+} // namespace
+
+BENCHMARK(dpwSaw)->Name("OscillatorDpw/saw");
+BENCHMARK(dpwSyncSaw)->Name("OscillatorDpwSync/saw_sync_0.13");
+BENCHMARK(blepSyncSaw)->Name("polyBlep/saw_sync_0.13");
+BENCHMARK(blepSyncTriangle)->Name("polyBlep/triangle_sync_0.13");
+BENCHMARK(blepSyncPulseMovingWidth)->Name("polyBlep/pulse_moving_width");
+BENCHMARK(alphaGatedSaw)->Name("OscillatorAlpha/gated_saw");
+BENCHMARK(unisonBlepNineSteady)->Name("UnisonPolyBlep/nine_voices");
+BENCHMARK(unisonBlepNineMovingDetune)->Name("UnisonPolyBlep/nine_voices_moving_detune");
+BENCHMARK(unisonSteady)->Name("Unison/128_voices");
+BENCHMARK(unisonMovingDetune)->Name("Unison/128_voices_moving_detune");
