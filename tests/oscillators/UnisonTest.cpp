@@ -122,3 +122,15 @@ TEST(Unison, UnusableSampleRateRendersSilenceUntilAUsableOneIsPrepared)
         EXPECT_NEAR(3.0 * (440.0 / 48000.0 - 0.5), object.buffer(pinOutput)[0], 1e-4) << rate;
     }
 }
+
+TEST(Unison, NonFinitePitchOrDetuneKeepsEachVoiceOnItsIncrement)
+{
+    const std::vector<float> steady = unisonRun(256, 5, 1.0f).render();
+    for (int32_t pin : {pinPitch, pinDetune}) {
+        GeneratorRun run = unisonRun(256, 5, 1.0f);
+        run.inputs.at(pin)[40] = std::nanf("");
+        run.inputs.at(pin)[41] = INFINITY;
+        run.inputs.at(pin)[90] = -INFINITY;
+        EXPECT_EQ(steady, run.render()) << "pin " << pin;
+    }
+}
