@@ -21,5 +21,17 @@ public:
         return refCount;
     }
 
+    // Sets a text pin from a literal; false when there was no memory for the text (the old one
+    // stays), so that opening can still send the rest.
+    static bool assignText(StringGuiPin& pin, const char16_t* text) noexcept
+    {
+        try {
+            pin.assign(text);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
     int32_t refCount = 1;
 };

@@ -1,19 +1,10 @@
 // GUI side of the polyphony control: maps one of four voice modes onto the host's
 // voice-allocation bit field and sends the control's fixed values.
 #include "KvGuiInvisibleBase.h"
+#include "PolyphonyFlags.h"
 #include "framework/Factory.h"
 
 namespace {
-
-// Bits of the host's voice-allocation field that this control writes.
-constexpr int32_t lowBitsMask = 0xFF;           // bits 0-1 the low-bits choice, 2-7 cleared
-constexpr int32_t bits8and9 = 0x300;            // set when the control opens
-constexpr int32_t bit16 = 0x10000;              // cleared when the control opens
-constexpr int32_t bit18 = 0x40000;              // cleared when the control opens
-constexpr int32_t bit19 = 0x80000;              // set when the control opens
-constexpr int32_t modeBitsMask = 0x3800;        // bits 11-13
-constexpr int32_t modeBitsMono = 0x3800;        // 11, 12 and 13
-constexpr int32_t modeBitsOthers = 0x2800;      // 11 and 13
 
 class PolyphonyControlGui : public KvGuiInvisibleBase {
 public:
@@ -31,24 +22,21 @@ public:
 
     int32_t onOpen() override
     {
-        int32_t result = gmpi::MP_OK;
-        try {
-            voiceModeList.assign(u"Mono, Unison, Chord, Poly");
-        } catch (...) {
-            result = gmpi::MP_FAIL; // no memory for the list: the values and flags still go out
-        }
+        // Without memory for the list the values and flags still go out.
+        const bool listSent = assignText(voiceModeList, u"Mono, Unison, Chord, Poly");
         fixedIntA.assign(8);
         fixedIntB.assign(0);
         fixedFloatA.assign(-1.0f);
         fixedFloatB.assign(0.0f);
-        polyphonyFlags.assign(polyphonyFlags.value() | bits8and9);
-        polyphonyFlags.assign(polyphonyFlags.value() & ~bit16);
-        polyphonyFlags.assign(polyphonyFlags.value() & ~bit18);
-        polyphonyFlags.assign(polyphonyFlags.value() | bit19);
+        // Bits 8, 9 and 19 on, 16 and 18 off: four writes, each sent when it changes the field.
+        polyphonyFlags.assign(polyflags::withBits8to9(polyphonyFlags.value(), 3));
+        polyphonyFlags.assign(polyflags::withBit(polyphonyFlags.value(), polyflags::bit16, 0));
+        polyphonyFlags.assign(polyflags::withBit(polyphonyFlags.value(), polyflags::bit18, 0));
+        polyphonyFlags.assign(polyflags::withBit(polyphonyFlags.value(), polyflags::bit19, 1));
         opened = true;
         voiceMode.assign(modeMirror.value());
         applyVoiceMode();
-        return result == gmpi::MP_OK ? MpGuiBase2::onOpen() : result;
+        return listSent ? MpGuiBase2::onOpen() : gmpi::MP_FAIL;
     }
 
     void syncVoiceModeFromMirror()
@@ -70,8 +58,9 @@ public:
         case 3: monoMode = false; lowBits = 2; break;  // Poly
         default: break;                                // keeps the previous mode's bits
         }
-        polyphonyFlags.assign((lowBits & 3) | (polyphonyFlags.value() & ~lowBitsMask));
-        polyphonyFlags.assign((monoMode ? modeBitsMono : modeBitsOthers) | (polyphonyFlags.value() & ~modeBitsMask));
+        // Bits 11 and 13 always, bit 12 for Mono only.
+        polyphonyFlags.assign(polyflags::withLowBits(polyphonyFlags.value(), lowBits));
+        polyphonyFlags.assign(polyflags::withModeBits(polyphonyFlags.value(), monoMode, true));
         modeMirror.assign(voiceMode.value());
     }
 
