@@ -1,9 +1,15 @@
 // Registers the generators of this file with its factory, in their catalogue order.
 #include "framework/Factory.h"
 #include "framework/MpPluginBase.h"
+#include "AntiAliasing.h"
+#include "CrossMod.h"
+#include "Lfo.h"
+#include "NoisePhasor.h"
 #include "Oscillator.h"
 #include "OscillatorAlpha.h"
 #include "OscillatorDpw.h"
+#include "SimpleLfos.h"
+#include "Sine.h"
 #include "SyncPolyBlep.h"
 #include "Unison.h"
 #include "UnisonPolyBlep.h"
@@ -14,12 +20,22 @@ namespace {
 // Oscillator polyBLEP (the hard-sync class), Oscillator Alpha, Oscillator Unison polyBLEP,
 // Unison, Oscillator (the plain polyBLEP class below), Phasor, Sine.
 const int32_t registered[] = {
+    registerWithFactory(gmpi::kindAudio, u"Velna-Anti-Aliasing", &MpPluginBase::createInstanceOf<AntiAliasing>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW", &MpPluginBase::createInstanceOf<OscillatorDpw>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-X-Mod", &MpPluginBase::createInstanceOf<CrossMod>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-LFO Saw", &MpPluginBase::createInstanceOf<LfoSaw>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-LFO Simple", &MpPluginBase::createInstanceOf<LfoSimple>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-LFO Stereo", &MpPluginBase::createInstanceOf<LfoStereo>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-LFO Triangle", &MpPluginBase::createInstanceOf<LfoTriangle>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-LFO", &MpPluginBase::createInstanceOf<LFO>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Noise", &MpPluginBase::createInstanceOf<Noise>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator DPW Sync", &MpPluginBase::createInstanceOf<OscillatorDpwSync>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator polyBLEP", &MpPluginBase::createInstanceOf<polyBlep>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Alpha", &MpPluginBase::createInstanceOf<OscillatorAlpha>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator Unison polyBLEP", &MpPluginBase::createInstanceOf<UnisonPolyBlep>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Unison", &MpPluginBase::createInstanceOf<Unison>),
     registerWithFactory(gmpi::kindAudio, u"Velna-Oscillator", &MpPluginBase::createInstanceOf<Oscillator>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Phasor", &MpPluginBase::createInstanceOf<Phasor>),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Sine", &MpPluginBase::createInstanceOf<Sine>),
 };
 } // namespace

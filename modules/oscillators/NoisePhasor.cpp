@@ -1,0 +1,97 @@
+// White noise from a per-object generator, and a phasor that puts out the phase engine's
+// increment and ramp.
+#include "NoisePhasor.h"
+
+#include <cstring>
+
+#include "PolyBlepWaves.h"
+
+namespace {
+
+// Next state of the 32-bit linear congruential generator, and its low 23 bits as a sample in
+// [-0.5, 0.5): the mantissa of a float in [1, 2), less 1.5.
+inline float noiseSample(uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    const uint32_t bits = (state & 0x7FFFFFu) | 0x3F800000u;
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value - 1.5f;
+}
+
+} // namespace
+
+// ---- Noise ----
+
+Noise::Noise()
+{
+    registerPin(enable);
+    registerPin(output);
+}
+
+void Noise::handlePinChange()
+{
+    output.reportStreaming(enable.value, -1);
+    setSpanRoutine(&Noise::renderNoise);
+    allowSleep(!enable.value);
+}
+
+void Noise::renderNoise(int32_t frames)
+{
+    float* out = output.buffer + spanStart;
+    if (!enable.value || !output.streaming) {
+        osc::writeSilence(out, frames);
+        return;
+    }
+    uint32_t state = noiseState;
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = noiseSample(state);
+    noiseState = state;
+}
+
+// ---- Phasor ----
+
+Phasor::Phasor()
+{
+    registerPin(enable);
+    registerPin(pitch);
+    registerPin(reset);
+    registerPin(phaseOffset);
+    registerPin(bipolar);
+    registerPin(incrementOut);
+    registerPin(rampOut);
+}
+
+void Phasor::handlePinChange()
+{
+    if (bipolar.updated)
+        outputShift = bipolar.value ? 0.0f : 0.5f;
+    incrementOut.reportStreaming(enable.value, -1);
+    rampOut.reportStreaming(enable.value, -1);
+    setSpanRoutine(&Phasor::renderPhasor);
+    allowSleep(!enable.value);
+}
+
+void Phasor::renderPhasor(int32_t frames)
+{
+    float* incrementOutput = incrementOut.buffer + spanStart;
+    float* rampOutput = rampOut.buffer + spanStart;
+    const osc::SpanRate rate(enable.value && rampOut.streaming ? querySampleRate() : 0.0f);
+    if (!rate.usable) {
+        osc::writeSilence(incrementOutput, frames);
+        osc::writeSilence(rampOutput, frames);
+        return;
+    }
+    const float* pitchIn = pitch.buffer + spanStart;
+    const float* resetIn = reset.buffer + spanStart;
+    const float* offsetIn = phaseOffset.buffer + spanStart;
+    osc::PhaseEngine e = engine;
+    const float shift = outputShift;
+    for (int32_t i = 0; i < frames; ++i) {
+        e.updateIncrement(pitchIn[i], rate.maxOctave, rate.inverseSampleRate);
+        e.step(resetIn[i]);
+        incrementOutput[i] = e.increment;
+        rampOutput[i] = (osc::floorWavePhase(offsetIn[i], e.phase) - 0.5f) + shift;
+    }
+    engine = e;
+}
