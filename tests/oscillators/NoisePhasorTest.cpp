@@ -1,0 +1,82 @@
+// "Velna-Noise" and "Velna-Phasor" through the loaded file: the noise sequence and its range,
+// the phasor's increment and ramp outputs, offset and bipolar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "GeneratorRun.h"
+
+using namespace kvtest;
+
+namespace {
+
+const std::vector<PinInfo> noisePins = {boolIn, audioOut};
+const std::vector<PinInfo> phasorPins = {boolIn, audioIn, audioIn, audioIn, boolIn, audioOut, audioOut};
+constexpr int32_t pinPitch = 1, pinOffset = 3, pinBipolar = 4, pinIncrement = 5, pinRamp = 6;
+
+std::vector<float> noise(int32_t frames)
+{
+    GeneratorRun run(u"Velna-Noise", noisePins, frames);
+    run.set(0, 1);
+    return run.render();
+}
+
+} // namespace
+
+TEST(Noise, EveryObjectStartsTheSameWhiteSequenceWithinHalfAUnit)
+{
+    const std::vector<float> out = noise(48000);
+    ASSERT_EQ(48000u, out.size());
+    const double first[] = {0.367, 0.126, 0.101, 0.448};
+    for (size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(first[k], out[k], 1e-3) << k;
+    double sum = 0.0, squares = 0.0, lag = 0.0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        ASSERT_GE(out[k], -0.5f);
+        ASSERT_LT(out[k], 0.5f);
+        sum += out[k];
+        squares += out[k] * out[k];
+        if (k > 0)
+            lag += out[k] * out[k - 1];
+    }
+    EXPECT_NEAR(0.0, sum / 48000.0, 5e-3);
+    EXPECT_NEAR(1.0 / 12.0, squares / 48000.0, 2e-3); // uniform over a unit
+    EXPECT_NEAR(0.0, lag / squares, 0.02);           // white: no correlation between neighbours
+    EXPECT_EQ(out, noise(48000));
+}
+
+TEST(Phasor, IncrementAndRampFollowThePitchWithTheFloorOffset)
+{
+    const struct {
+        float pitch, offset;
+        bool bipolar;
+        double increment, shift;
+    } cases[] = {
+        {0.0f, 0.0f, true, 13.75 / 48000.0, 0.0},
+        {0.5f, 0.0f, true, 440.0 / 48000.0, 0.0},
+        {0.5f, -0.25f, true, 440.0 / 48000.0, 0.75},
+        {0.5f, 1.25f, false, 440.0 / 48000.0, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " offset " << c.offset << " bipolar " << c.bipolar);
+        GeneratorRun run(u"Velna-Phasor", phasorPins, 500);
+        run.fill(pinPitch, c.pitch).fill(pinOffset, c.offset).set(0, 1).set(pinBipolar, c.bipolar);
+        run.outputPin = pinIncrement;
+        const std::vector<float> increment = run.render();
+        run.outputPin = pinRamp;
+        const std::vector<float> ramp = run.render();
+        ASSERT_EQ(500u, ramp.size());
+        EXPECT_NEAR(c.increment, increment[0], c.increment * 1e-4);
+        const double lift = c.bipolar ? 0.0 : 0.5;
+        EXPECT_NEAR(fraction(increment[0] + c.shift) - 0.5 + lift, ramp[0], 1e-6);
+        for (size_t k = 0; k < ramp.size(); ++k) {
+            ASSERT_EQ(increment[0], increment[k]) << k; // unshifted, unscaled, steady
+            ASSERT_GE(ramp[k], -0.5 + lift);
+            ASSERT_LE(ramp[k], 0.5 + lift);
+            const double expected = fraction((k + 1) * static_cast<double>(increment[0]) + c.shift) - 0.5 + lift;
+            const double difference = ramp[k] - expected;
+            ASSERT_NEAR(0.0, difference - std::round(difference), 1e-5) << k; // a wrap may land either side
+        }
+    }
+}
