@@ -2,6 +2,8 @@
 // back to the centre, or squares the signal and rounds the top of the square.
 #include "AntiAliasing.h"
 
+#include "GeneratorGlue.h"
+
 AntiAliasing::AntiAliasing()
 {
     registerPin(modePin);
@@ -13,8 +15,7 @@ AntiAliasing::AntiAliasing()
 
 void AntiAliasing::handlePinChange()
 {
-    if (modePin.updated && (modePin.value == 0 || modePin.value == 1))
-        mode = modePin.value;
+    osc::takeSelection(modePin, 1, mode);
     if (bipolar.updated)
         centre = bipolar.value ? 0.0f : 0.5f;
     output.reportStreaming(signal.streaming, -1);

@@ -2,6 +2,7 @@
 // wave, each bent by a per-sample shape parameter.
 #include "Lfo.h"
 
+#include "GeneratorGlue.h"
 #include "PolyBlepWaves.h"
 
 LFO::LFO()
@@ -18,8 +19,7 @@ LFO::LFO()
 
 void LFO::handlePinChange()
 {
-    if (shapePin.updated && shapePin.value >= 0 && shapePin.value <= 3)
-        shape = shapePin.value;
+    osc::takeSelection(shapePin, 3, shape);
     if (bipolar.updated)
         outputShift = bipolar.value ? 0.0f : 0.5f;
     output.reportStreaming(enable.value, -1);
@@ -30,7 +30,7 @@ void LFO::handlePinChange()
 void LFO::renderLfo(int32_t frames)
 {
     float* out = output.buffer + spanStart;
-    const osc::SpanRate rate(enable.value && output.streaming ? querySampleRate() : 0.0f);
+    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && output.streaming);
     if (!rate.usable) {
         osc::writeSilence(out, frames);
         return;

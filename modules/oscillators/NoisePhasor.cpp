@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "GeneratorGlue.h"
 #include "PolyBlepWaves.h"
 
 namespace {
@@ -76,7 +77,7 @@ void Phasor::renderPhasor(int32_t frames)
 {
     float* incrementOutput = incrementOut.buffer + spanStart;
     float* rampOutput = rampOut.buffer + spanStart;
-    const osc::SpanRate rate(enable.value && rampOut.streaming ? querySampleRate() : 0.0f);
+    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && rampOut.streaming);
     if (!rate.usable) {
         osc::writeSilence(incrementOutput, frames);
         osc::writeSilence(rampOutput, frames);

@@ -2,6 +2,7 @@
 // with one output or two independently offset ones.
 #include "SimpleLfos.h"
 
+#include "GeneratorGlue.h"
 #include "PolyBlepWaves.h"
 
 namespace {
@@ -113,8 +114,7 @@ LfoSimple::LfoSimple()
 
 void LfoSimple::handlePinChange()
 {
-    if (shapePin.updated && shapePin.value >= 0 && shapePin.value <= 4)
-        shape = shapePin.value;
+    osc::takeSelection(shapePin, 4, shape);
     if (bipolar.updated)
         outputShift = bipolar.value ? 0.0f : 0.5f;
     output.reportStreaming(enable.value, -1);
@@ -125,7 +125,7 @@ void LfoSimple::handlePinChange()
 void LfoSimple::renderLfo(int32_t frames)
 {
     float* out = output.buffer + spanStart;
-    const osc::SpanRate rate(enable.value && output.streaming ? querySampleRate() : 0.0f);
+    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && output.streaming);
     if (!rate.usable) {
         osc::writeSilence(out, frames);
         return;

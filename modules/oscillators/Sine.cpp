@@ -2,6 +2,7 @@
 // product of two modulation inputs and feedback of its own previous sample.
 #include "Sine.h"
 
+#include "GeneratorGlue.h"
 #include "PolyBlepWaves.h"
 
 namespace {
@@ -44,7 +45,7 @@ void Sine::handlePinChange()
 void Sine::renderOscillator(int32_t frames)
 {
     float* out = output.buffer + spanStart;
-    const osc::SpanRate rate(enable.value && output.streaming ? querySampleRate() : 0.0f);
+    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && output.streaming);
     if (!rate.usable) {
         osc::writeSilence(out, frames);
         return;
