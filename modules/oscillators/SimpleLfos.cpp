@@ -19,13 +19,12 @@ struct HeldRandom {
     float heldValue;
 
     // Draws when d = 0.5 - w rises, that is when the wave phase falls (a wrap, a reset, an
-    // offset moving back). A NaN d is not kept, so one NaN offset cannot stop the draws.
+    // offset moving back).
     float next(float d)
     {
         if (d > lastShapeValue)
             heldValue = osc::sharedRandomBipolar();
-        if (d == d)
-            lastShapeValue = d;
+        lastShapeValue = d;
         return heldValue;
     }
 };
