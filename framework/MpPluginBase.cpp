@@ -62,7 +62,9 @@ int32_t MpPluginBase::assignBuffer(int32_t pinId, float* buffer)
     MpPinBase* pin = findPin(pinId);
     if (!pin)
         return gmpi::MP_FAIL;
+    const bool had = pin->hasBuffer();
     pin->assignBuffer(buffer);
+    missingBuffers += (had ? 1 : 0) - (pin->hasBuffer() ? 1 : 0);
     return gmpi::MP_OK;
 }
 
@@ -96,8 +98,8 @@ void MpPluginBase::registerPinWithId(int32_t id, MpPinBase& pin)
     pin.id = id;
     pin.owner = this;
     // A second pin under a taken id keeps it but receives neither events nor a buffer.
-    if (pinMap.emplace(id, &pin).second && pin.isAudio())
-        ++audioPinCount;
+    if (pinMap.emplace(id, &pin).second && !pin.hasBuffer())
+        ++missingBuffers;
 }
 
 int32_t MpPluginBase::requestSleepCountdown()
@@ -122,17 +124,6 @@ MpPinBase* MpPluginBase::findPin(int32_t id) const
 {
     auto it = pinMap.find(id);
     return it == pinMap.end() ? nullptr : it->second;
-}
-
-bool MpPluginBase::buffersAssigned() const
-{
-    if (audioPinCount == 0)
-        return true;
-    for (const auto& entry : pinMap) {
-        if (!entry.second->hasBuffer())
-            return false;
-    }
-    return true;
 }
 
 const gmpi::HostEvent* MpPluginBase::deliverGroup(const gmpi::HostEvent* first, int32_t time, int32_t& budget)

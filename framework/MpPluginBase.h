@@ -73,12 +73,12 @@ protected:
     const gmpi::HostEvent* deliverGroup(const gmpi::HostEvent* first, int32_t time, int32_t& budget);
 
     // True when every audio pin has a buffer, so a span may be rendered.
-    bool buffersAssigned() const;
+    bool buffersAssigned() const { return missingBuffers == 0; }
 
     // Upper bound of events read per block, so a cyclic list cannot hang the object.
     static constexpr int32_t maxEventsPerBlock = 1 << 20;
 
 private:
     MpPinBase* findPin(int32_t id) const;
-    int32_t audioPinCount = 0;
+    int32_t missingBuffers = 0; // audio pins in pinMap still without a buffer
 };
