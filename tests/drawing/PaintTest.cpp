@@ -114,7 +114,7 @@ TEST(Paint, DrawsInOrderWithBrushStateAndPathFigureOfEachCall)
     EXPECT_EQ(10.0f, calls[3].ellipse.radiusX);
     EXPECT_EQ(5.0f, calls[4].width);
 
-    // The stroke options reach the line with their spec; the ellipse strokes have none.
+    // The stroke options reach the line with their stroke settings; the ellipse strokes have none.
     EXPECT_EQ(0, calls[4].strokeOptionsId);
     ASSERT_NE(0, calls[5].strokeOptionsId);
     EXPECT_EQ(2, calls[5].strokeSpec.lineJoin);
