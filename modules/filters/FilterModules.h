@@ -7,5 +7,9 @@ namespace filters {
 
 gmpi::IMpUnknown* createOnePoleEcoStereo();
 gmpi::IMpUnknown* createOnePoleEco();
+gmpi::IMpUnknown* createDiodeFilterStereo();
+gmpi::IMpUnknown* createDiodeFilter();
+gmpi::IMpUnknown* createLadderFilterStereo();
+gmpi::IMpUnknown* createLadderFilter();
 
 } // namespace filters
