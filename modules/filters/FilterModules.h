@@ -11,5 +11,7 @@ gmpi::IMpUnknown* createDiodeFilterStereo();
 gmpi::IMpUnknown* createDiodeFilter();
 gmpi::IMpUnknown* createLadderFilterStereo();
 gmpi::IMpUnknown* createLadderFilter();
+gmpi::IMpUnknown* createSvFilterStereo();
+gmpi::IMpUnknown* createStateVariable();
 
 } // namespace filters

@@ -1,0 +1,77 @@
+// State-variable filter: a trapezoidal two-integrator core with saturated integrators, drive
+// around it, input compensation that falls with the damping, and eight responses.
+#include "FilterModules.h"
+#include "RampedFilter.h"
+
+namespace filters {
+
+// The state-variable maths, apart from pins. The damping follows the resonance and the pitch
+// together, so a high note resonates more than a low one at the same resonance setting.
+template <int Channels>
+struct StateVariableChain {
+    using Pins = DrivenFilterPins<Channels>;
+    enum { c, g, k, kPlusG, drive, inverseDrive, coefficientCount };
+    static constexpr int shapes = 1;
+    using Set = float[coefficientCount];
+
+    struct Channel {
+        float s1 = 0.0f; // band-pass integrator
+        float s2 = 0.0f; // low-pass integrator
+        bool finite() const { return std::isfinite(s1) && std::isfinite(s2); }
+    };
+
+    static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
+    static int shapeOf(int) { return 0; }
+
+    // controls: pitch, resonance, drive.
+    template <int>
+    static void design(const float* controls, const SampleRateConstants& limits, Set& v)
+    {
+        const float pitch = controls[0], resonance = controls[1], driveIn = controls[2];
+        float damping = (pitch + 0.95f) * resonance;
+        damping = damping < 1.9375f ? damping : 1.9375f; // keeps k above 0; no lower bound
+        v[c] = fastExp2(-0.5f * damping);
+        v[k] = 2.1333334f * fastExp2(-2.0f * damping) - 0.13333334f;
+        const float w = limitCutoff(pitchToHz(pitch), limits.cutoffLimit) * limits.piOverSampleRate;
+        v[g] = fastTan(w);
+        v[kPlusG] = v[k] + v[g];
+        v[drive] = fastExp2(5.0f * driveIn - 4.0f);
+        v[inverseDrive] = 1.0f / v[drive];
+    }
+
+    // mode: 1 lp + bp, 2 bp, 3 bp + hp, 4 hp, 5 lp + hp (notch), 6 lp - hp, 7 x' - 2 k bp
+    // (all-pass); anything else lp.
+    template <int>
+    static float tick(Channel& s, int, float x, const Set& v, int mode)
+    {
+        // The normaliser follows the ramped k + g and g at every sample: ramped by itself it would
+        // leave the core unstable part-way through a large change of pitch or damping.
+        const float h = 1.0f / (v[kPlusG] * v[g] + 1.0f);
+        const float xd = x * (v[drive] * v[c]);
+        const float hp = (xd - v[kPlusG] * s.s1 - s.s2) * h;
+        const float bp = fastTanh(v[g] * hp + s.s1);
+        s.s1 = bp + v[g] * hp;
+        const float lp = fastTanh(v[g] * bp + s.s2);
+        s.s2 = lp + v[g] * bp;
+        float y;
+        switch (mode) {
+        case 1: y = lp + bp; break;
+        case 2: y = bp; break;
+        case 3: y = bp + hp; break;
+        case 4: y = hp; break;
+        case 5: y = lp + hp; break;
+        case 6: y = lp - hp; break;
+        case 7: y = xd - 2.0f * v[k] * bp; break;
+        default: y = lp; break;
+        }
+        return y * v[inverseDrive];
+    }
+};
+
+class StateVariable final : public MonoRampedFilter<StateVariableChain<1>> {};
+class SvFilterStereo final : public StereoRampedFilter<StateVariableChain<2>> {};
+
+gmpi::IMpUnknown* createSvFilterStereo() { return MpPluginBase::createInstanceOf<SvFilterStereo>(); }
+gmpi::IMpUnknown* createStateVariable() { return MpPluginBase::createInstanceOf<StateVariable>(); }
+
+} // namespace filters

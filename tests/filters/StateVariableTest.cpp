@@ -1,0 +1,143 @@
+// The state-variable pair: measured responses of the eight modes against the second-order
+// prototypes, damping from resonance and pitch together, drive that cancels, the saturated
+// integrators, and modes read at the span of their event.
+#include "FamilyRig.h"
+
+using namespace kvtest;
+
+namespace {
+
+// The bit-pattern exponential's 2^0 (0.971344), so at damping argument 0 the input compensation
+// is 0.971344 and the damping 32/15 * 0.971344 - 2/15; at argument 1 they are 2^-0.5 and 2^-2
+// as that exponential reads them (0.721311 and 32/15 * 0.242836 - 2/15).
+struct Damping {
+    double c, k;
+};
+const Damping dampingAt0{0.971344, 2.1333334 * 0.971344 - 0.1333333};
+const Damping dampingAt1{0.721311, 2.1333334 * 0.242836 - 0.1333333};
+
+// |c N(s) / (s^2 + k s + 1)| at s = j w for the numerator of each mode.
+double designGain(int32_t mode, Damping d, double w)
+{
+    const std::complex<double> s(0.0, w);
+    std::complex<double> n;
+    switch (mode) {
+    case 1: n = 1.0 + s; break;
+    case 2: n = s; break;
+    case 3: n = s + s * s; break;
+    case 4: n = s * s; break;
+    case 5: n = 1.0 + s * s; break;
+    case 6: n = 1.0 - s * s; break;
+    case 7: n = s * s - d.k * s + 1.0; break;
+    default: n = 1.0; break;
+    }
+    return d.c * std::abs(n / (s * s + d.k * s + 1.0));
+}
+
+TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
+{
+    // {pitch, resonance, damping}: the damping argument is (pitch + 0.95) * resonance, so the
+    // last two rows reach argument 1 from different pitches.
+    struct Case {
+        float pitch, resonance;
+        Damping damping;
+    };
+    const Case cases[] = {{0.5f, 0.0f, dampingAt0}, {0.5f, 1.0f / 1.45f, dampingAt1}, {0.6f, 1.0f / 1.55f, dampingAt1}};
+    for (const Case& c : cases) {
+        const double cutoff = cutoffOfPitch(c.pitch);
+        for (int32_t mode : {0, 1, 2, 3, 4, 5, 6, 7, -1, 8}) {
+            SineRun run{monoLayout(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
+            for (double ratio : {0.5, 1.0, 2.0}) {
+                const double hz = cutoff * ratio;
+                const double expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
+                EXPECT_NEAR(expected, run.gain(hz), 0.015 * expected + 0.002)
+                    << "pitch " << c.pitch << ", resonance " << c.resonance << ", mode " << mode << ", at "
+                    << ratio << " x cutoff";
+            }
+        }
+    }
+}
+
+TEST(StateVariable, DriveCancelsWhileTheIntegratorsStayNearLinear)
+{
+    // A resonant low-pass at its cutoff: every drive scales in and out again.
+    for (float drive : {0.2f, 0.8f, 1.2f}) {
+        SineRun run{monoLayout(u"Velna-SV Filter"), 0, {0.5f, 1.0f / 1.45f, drive}};
+        run.amplitude = 0.002;
+        EXPECT_NEAR(dampingAt1.c / dampingAt1.k, run.gain(cutoffOfPitch(0.5)), 0.02) << "drive " << drive;
+    }
+}
+
+TEST(StateVariable, SaturatedIntegratorsBoundTheLowAndBandPass)
+{
+    // A loud input at the highest damping argument: lp and bp never pass 1 before the drive's
+    // 1/a (about 1.03 at drive 0.8); hp is not bounded.
+    for (int32_t mode : {0, 2, 4}) {
+        FilterRig rig(u"Velna-SV Filter");
+        ASSERT_TRUE(rig.ok());
+        rig.fill(3, 1.0f);
+        rig.fill(4, 1.0f);
+        rig.fill(5, 0.8f);
+        double peak = 0.0;
+        for (int32_t block = 0; block < 40; ++block) {
+            for (int32_t i = 0; i < 64; ++i)
+                rig.buffer(2)[i] = 50.0f * std::sin(0.3f * static_cast<float>(block * 64 + i));
+            rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
+            for (int32_t i = 0; i < 64; ++i)
+                peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
+        }
+        if (mode == 4)
+            EXPECT_GT(peak, 2.0);
+        else
+            EXPECT_LE(peak, 1.0 / 0.971344 + 1e-5) << "mode " << mode;
+    }
+}
+
+TEST(StateVariable, ModeTakesEffectWithTheSpanOfItsEvent)
+{
+    // Same input and state: switching to high-pass at frame 20 changes the output from there on.
+    FilterRig low(u"Velna-SV Filter"), switched(u"Velna-SV Filter");
+    ASSERT_TRUE(low.ok() && switched.ok());
+    const FamilyPins pins = monoLayout(u"Velna-SV Filter");
+    for (FilterRig* rig : {&low, &switched}) {
+        for (int32_t i = 0; i < 64; ++i)
+            rig->buffer(2)[i] = std::sin(0.1f * static_cast<float>(i));
+        rig->fill(3, 0.6f);
+        rig->fill(5, 0.8f);
+        rig->process(64, enableStreaming(pins, 0));
+    }
+    low.process(64);
+    switched.process(64, EventList().value(20, pins.selector, 4));
+    for (int32_t i = 0; i < 20; ++i)
+        ASSERT_EQ(low.buffer(6)[i], switched.buffer(6)[i]) << i;
+    for (int32_t i = 20; i < 64; ++i)
+        ASSERT_NE(low.buffer(6)[i], switched.buffer(6)[i]) << i;
+}
+
+} // namespace
+
+namespace {
+
+TEST(StateVariable, LargePitchJumpsBetweenSpansStayStable)
+{
+    // The pitch leaps between its extremes at every span start while a plain sine streams in:
+    // through each ramp the core must stay a stable filter, so no mode's output ever runs away.
+    for (int32_t mode : {0, 4, 7}) {
+        FilterRig rig(u"Velna-SV Filter");
+        ASSERT_TRUE(rig.ok());
+        rig.fill(4, 0.5f);
+        rig.fill(5, 0.8f);
+        double peak = 0.0;
+        for (int32_t block = 0; block < 64; ++block) {
+            rig.fill(3, block % 2 ? 1.2f : -0.5f);
+            for (int32_t i = 0; i < 64; ++i)
+                rig.buffer(2)[i] = std::sin(0.05f * static_cast<float>(block * 64 + i));
+            rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
+            for (int32_t i = 0; i < 64; ++i)
+                peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
+        }
+        EXPECT_LT(peak, 10.0) << "mode " << mode;
+    }
+}
+
+} // namespace
