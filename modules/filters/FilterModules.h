@@ -11,6 +11,8 @@ gmpi::IMpUnknown* createDiodeFilterStereo();
 gmpi::IMpUnknown* createDiodeFilter();
 gmpi::IMpUnknown* createLadderFilterStereo();
 gmpi::IMpUnknown* createLadderFilter();
+gmpi::IMpUnknown* createSallenKeyFilterStereo();
+gmpi::IMpUnknown* createSallenKeyFilter();
 gmpi::IMpUnknown* createSvFilterStereo();
 gmpi::IMpUnknown* createStateVariable();
 

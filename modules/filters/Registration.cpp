@@ -12,6 +12,8 @@ const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Diode Filter", &filters::createDiodeFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter Stereo", &filters::createLadderFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter", &filters::createLadderFilter),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Sallen-Key Filter Stereo", &filters::createSallenKeyFilterStereo),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Sallen-Key Filter", &filters::createSallenKeyFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-SV Filter Stereo", &filters::createSvFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-SV Filter", &filters::createStateVariable),
 };

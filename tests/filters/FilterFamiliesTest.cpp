@@ -26,6 +26,8 @@ struct Module {
 std::vector<Module> modules()
 {
     return {
+        {monoLayout(u"Velna-Sallen-Key Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
+        {stereoLayout(u"Velna-Sallen-Key Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
         {monoLayout(u"Velna-SV Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
         {stereoLayout(u"Velna-SV Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
     };
