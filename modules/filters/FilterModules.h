@@ -7,6 +7,10 @@ namespace filters {
 
 gmpi::IMpUnknown* createOnePoleEcoStereo();
 gmpi::IMpUnknown* createOnePoleEco();
+gmpi::IMpUnknown* createButterworthFilterStereo();
+gmpi::IMpUnknown* createButterworthFilter();
+gmpi::IMpUnknown* createCrossoverFilterStereo();
+gmpi::IMpUnknown* createCrossoverFilter();
 gmpi::IMpUnknown* createDiodeFilterStereo();
 gmpi::IMpUnknown* createDiodeFilter();
 gmpi::IMpUnknown* createLadderFilterStereo();

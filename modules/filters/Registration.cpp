@@ -8,6 +8,10 @@ namespace {
 const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-1-Pole Eco Stereo", &filters::createOnePoleEcoStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-1-Pole Eco", &filters::createOnePoleEco),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Butterworth Filter Stereo", &filters::createButterworthFilterStereo),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Butterworth Filter", &filters::createButterworthFilter),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Crossover Filter Stereo", &filters::createCrossoverFilterStereo),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Crossover Filter", &filters::createCrossoverFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Diode Filter Stereo", &filters::createDiodeFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-Diode Filter", &filters::createDiodeFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter Stereo", &filters::createLadderFilterStereo),

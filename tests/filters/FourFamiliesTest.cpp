@@ -28,6 +28,10 @@ std::vector<Module> modules()
         {driven(u"Velna-Ladder Filter Stereo", true), drivenSettings},
         {driven(u"Velna-Diode Filter", false), drivenSettings},
         {driven(u"Velna-Diode Filter Stereo", true), drivenSettings},
+        {{u"Velna-Butterworth Filter", {1, 2}, {3}, {4, 5}, {6}}, {{0, 2}, {0.9f, 0.3f}}},
+        {{u"Velna-Butterworth Filter Stereo", {1, 2}, {3, 4}, {5, 6}, {7, 8}}, {{0, 2}, {0.9f, 0.3f}}},
+        {{u"Velna-Crossover Filter", {1}, {2}, {3}, {4, 5}}, {{2}, {0.9f}}},
+        {{u"Velna-Crossover Filter Stereo", {1}, {2, 3}, {4}, {5, 6, 7, 8}}, {{2}, {0.9f}}},
     };
 }
 
@@ -159,7 +163,10 @@ TEST(DrivenAndSectionFilters, SilentUntilTheFirstUsableSampleRate)
             rig.object->prepare();
             rig.process(64);
             rig.process(64);
-            EXPECT_NE(0.0f, rig.buffer(m.layout.outputs[0])[63]);
+            bool sounds = false;
+            for (int32_t out : m.layout.outputs)
+                sounds = sounds || rig.buffer(out)[63] != 0.0f;
+            EXPECT_TRUE(sounds);
         }
     }
 }
@@ -211,6 +218,45 @@ TEST(DrivenAndSectionFilters, NonFiniteInputSampleSpoilsOnlyItsOwnSpan)
             ASSERT_EQ(clean.size(), last.size());
             for (size_t o = 0; o < last.size(); ++o)
                 EXPECT_NEAR(clean[o], last[o], 1e-4f) << nameOf(m) << ", " << bad << ", output " << o;
+        }
+    }
+}
+
+TEST(DrivenAndSectionFilters, StereoLeftIsTheMonoFilterAndRightStaysApart)
+{
+    // Mono and stereo module of each family, the stereo outputs of the left channel (in the
+    // mono output order) and of the right channel.
+    const struct {
+        Module mono, stereo;
+        std::vector<int32_t> left, right;
+    } pairs[] = {
+        {modules()[2], modules()[3], {7}, {8}},
+        {modules()[4], modules()[5], {7}, {8}},
+        {modules()[6], modules()[7], {5, 7}, {6, 8}},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(nameOf(p.stereo));
+        FilterRig one(p.mono.layout.identifier), two(p.stereo.layout.identifier);
+        ASSERT_TRUE(one.ok() && two.ok());
+        for (int32_t block = 0; block < 6; ++block) {
+            for (int32_t i = 0; i < 64; ++i) {
+                const float x = 0.8f * std::sin(0.07f * static_cast<float>(block * 64 + i)) + 0.3f;
+                one.buffer(p.mono.layout.inputs[0])[i] = x;
+                two.buffer(p.stereo.layout.inputs[0])[i] = x;
+                two.buffer(p.stereo.layout.inputs[1])[i] = 0.0f;
+            }
+            for (size_t c = 0; c < p.mono.layout.controls.size(); ++c) {
+                const float v = p.mono.settings.controls[c] - 0.05f * static_cast<float>(block);
+                one.fill(p.mono.layout.controls[c], v);
+                two.fill(p.stereo.layout.controls[c], v);
+            }
+            one.process(64, block == 0 ? enableStreaming(p.mono.layout, p.mono.settings.selectors) : EventList());
+            two.process(64, block == 0 ? enableStreaming(p.stereo.layout, p.stereo.settings.selectors) : EventList());
+            for (size_t o = 0; o < p.left.size(); ++o)
+                for (int32_t i = 0; i < 64; ++i) {
+                    ASSERT_EQ(one.buffer(p.mono.layout.outputs[o])[i], two.buffer(p.left[o])[i]) << "block " << block << ", frame " << i;
+                    ASSERT_EQ(0.0f, two.buffer(p.right[o])[i]);
+                }
         }
     }
 }
