@@ -13,6 +13,8 @@ gmpi::IMpUnknown* createCrossoverFilterStereo();
 gmpi::IMpUnknown* createCrossoverFilter();
 gmpi::IMpUnknown* createDiodeFilterStereo();
 gmpi::IMpUnknown* createDiodeFilter();
+gmpi::IMpUnknown* createEqFilterStereo();
+gmpi::IMpUnknown* createEqFilter();
 gmpi::IMpUnknown* createLadderFilterStereo();
 gmpi::IMpUnknown* createLadderFilter();
 gmpi::IMpUnknown* createSallenKeyFilterStereo();

@@ -153,6 +153,19 @@ public:
     AudioOutPin& outputPin2() override { return this->pins.outputs[1]; }
 };
 
+// The state of one channel of a two-integrator core.
+struct TwoIntegratorChannel {
+    float s1 = 0.0f;
+    float s2 = 0.0f;
+    bool finite() const { return std::isfinite(s1) && std::isfinite(s2); }
+};
+
+// A family with one span routine, whatever its selector.
+struct OneShapeFamily {
+    static constexpr int shapes = 1;
+    static int shapeOf(int) { return 0; }
+};
+
 // True when every value of a state array is finite.
 template <size_t N>
 inline bool allFinite(const float (&values)[N])

@@ -14,6 +14,8 @@ const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-Crossover Filter", &filters::createCrossoverFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Diode Filter Stereo", &filters::createDiodeFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-Diode Filter", &filters::createDiodeFilter),
+    registerWithFactory(gmpi::kindAudio, u"Velna-EQ Filter Stereo", &filters::createEqFilterStereo),
+    registerWithFactory(gmpi::kindAudio, u"Velna-EQ Filter", &filters::createEqFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter Stereo", &filters::createLadderFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter", &filters::createLadderFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Sallen-Key Filter Stereo", &filters::createSallenKeyFilterStereo),

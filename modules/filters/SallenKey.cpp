@@ -8,19 +8,13 @@ namespace filters {
 // The Sallen-Key maths, apart from pins. The resonance raises the feedback towards 32/15 and
 // lowers the input level by half per unit, so the loop self-oscillates from a feedback of 2 on.
 template <int Channels>
-struct SallenChain {
+struct SallenChain : OneShapeFamily {
     using Pins = DrivenFilterPins<Channels>;
     enum { m, G, G2, e, q, drive, inverseDrive, coefficientCount };
-    static constexpr int shapes = 1;
     using Set = float[coefficientCount];
-
-    struct Channel {
-        float s1 = 0.0f, s2 = 0.0f; // integrator states of the two stages
-        bool finite() const { return std::isfinite(s1) && std::isfinite(s2); }
-    };
+    using Channel = TwoIntegratorChannel; // s1 and s2 the integrators of the two stages
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
-    static int shapeOf(int) { return 0; }
 
     // controls: pitch, resonance, drive.
     template <int>

@@ -8,20 +8,13 @@ namespace filters {
 // The state-variable maths, apart from pins. The damping follows the resonance and the pitch
 // together, so a high note resonates more than a low one at the same resonance setting.
 template <int Channels>
-struct StateVariableChain {
+struct StateVariableChain : OneShapeFamily {
     using Pins = DrivenFilterPins<Channels>;
     enum { c, g, k, kPlusG, drive, inverseDrive, coefficientCount };
-    static constexpr int shapes = 1;
     using Set = float[coefficientCount];
-
-    struct Channel {
-        float s1 = 0.0f; // band-pass integrator
-        float s2 = 0.0f; // low-pass integrator
-        bool finite() const { return std::isfinite(s1) && std::isfinite(s2); }
-    };
+    using Channel = TwoIntegratorChannel; // s1 the band-pass integrator, s2 the low-pass one
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
-    static int shapeOf(int) { return 0; }
 
     // controls: pitch, resonance, drive.
     template <int>

@@ -18,7 +18,7 @@ struct Module {
     int32_t selector;
     std::vector<float> controls; // mild settings under which a constant input settles
     float firstSample;           // the first output sample for an input of 1 (ramps from 0)
-    int32_t badControl;          // index of a control whose value below spoils a coefficient
+    int32_t badControl;          // index of a control whose value below spoils a coefficient (-1: none can)
     float badValue;
 };
 
@@ -26,6 +26,12 @@ struct Module {
 std::vector<Module> modules()
 {
     return {
+        {monoLayout(u"Velna-EQ Filter"), 1, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
+        {stereoLayout(u"Velna-EQ Filter Stereo"), 1, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
+        {monoLayout(u"Velna-EQ Filter"), 2, {0.6f, 0.1f, 0.1f}, 0.0f, -1, 0.0f},
+        {stereoLayout(u"Velna-EQ Filter Stereo"), 2, {0.6f, 0.1f, 0.1f}, 0.0f, -1, 0.0f},
+        {monoLayout(u"Velna-EQ Filter"), 0, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
+        {stereoLayout(u"Velna-EQ Filter Stereo"), 0, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
         {monoLayout(u"Velna-Sallen-Key Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
         {stereoLayout(u"Velna-Sallen-Key Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
         {monoLayout(u"Velna-SV Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
@@ -214,6 +220,8 @@ TEST(FilterFamilies, SilentUntilAUsableRateThenUnusableRatesKeepTheConstants)
 TEST(FilterFamilies, NonFiniteCoefficientKeepsThePreviousSpansValues)
 {
     for (const Module& m : modules()) {
+        if (m.badControl < 0)
+            continue;
         SCOPED_TRACE(name(m));
         FamilyRun reference(m), spoiled(m);
         for (int32_t block = 0; block < 4; ++block) {
