@@ -88,7 +88,7 @@ struct DiodeKernel {
         if (next.finite())
             coefficients = next;
         const DriveGains gains = DriveGains::of(drive);
-        if (gains.finite())
+        if (gains.usable())
             driveGains = gains;
         outputMode = mode;
     }

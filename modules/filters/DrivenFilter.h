@@ -22,7 +22,9 @@ struct DriveGains {
         const float a = fastExp2(5.0f * drive - 4.0f);
         return {a, 1.0f / a};
     }
-    bool finite() const { return std::isfinite(a) && std::isfinite(inverse); }
+    // A gain that is subnormal (drive below about -24.4) would be flushed to 0 or not depending
+    // on the float mode at the point of the division, so it counts as unusable like infinity.
+    bool usable() const { return std::isnormal(a) && std::isfinite(inverse); }
 };
 
 // The output of a four-stage chain by mode, from the chain input u and the stage outputs y.

@@ -27,12 +27,12 @@ struct LadderCoefficients {
         return r;
     }
 
-    bool finite() const
+    bool usable() const
     {
         for (float x : v)
             if (!std::isfinite(x))
                 return false;
-        return true;
+        return DriveGains{v[A], v[InverseA]}.usable();
     }
 };
 
@@ -62,11 +62,12 @@ struct LadderKernel {
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
 
-    // A set with a non-finite value is dropped: the previous span's set stays.
+    // A set with a non-finite value or an unusable drive gain is dropped: the previous span's
+    // set stays.
     void design(float pitch, float resonance, float drive, int32_t mode, const SampleRateConstants& c)
     {
         const LadderCoefficients next = LadderCoefficients::design(pitch, resonance, drive, c);
-        if (next.finite())
+        if (next.usable())
             coefficients = next;
         outputMode = mode;
     }

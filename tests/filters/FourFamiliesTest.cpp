@@ -222,6 +222,30 @@ TEST(DrivenAndSectionFilters, NonFiniteInputSampleSpoilsOnlyItsOwnSpan)
     }
 }
 
+TEST(DrivenAndSectionFilters, NonFiniteControlKeepsThePreviousSpansValues)
+{
+    // From block 2 on, a control that would make a coefficient non-finite: the filter runs on the
+    // values of the block before, exactly as if the control had not moved.
+    const struct {
+        size_t module;
+        size_t control; // index into the layout's controls
+        float bad;
+    } cases[] = {
+        {0, 1, nan}, {0, 1, inf}, {0, 1, -inf}, {0, 2, nan}, {1, 2, -inf}, // ladder resonance, drive
+        {2, 1, nan}, {2, 1, inf}, {2, 2, nan}, {3, 2, -inf},                // diode resonance, drive
+        {4, 1, nan}, {5, 1, nan},                                            // Butterworth: no new design
+    };
+    const std::vector<Module> all = modules();
+    for (const auto& c : cases) {
+        const Module& m = all[c.module];
+        const std::vector<float> reference = sineBlocks(m, [](FilterRig&) {});
+        const int32_t pin = m.layout.controls[c.control];
+        const std::vector<float> out = sineBlocks(m, [&](FilterRig& rig) { rig.fill(pin, c.bad); });
+        ASSERT_EQ(reference.size(), out.size());
+        EXPECT_EQ(reference, out) << nameOf(m) << ", control " << c.control << " " << c.bad;
+    }
+}
+
 TEST(DrivenAndSectionFilters, StereoLeftIsTheMonoFilterAndRightStaysApart)
 {
     // Mono and stereo module of each family, the stereo outputs of the left channel (in the
