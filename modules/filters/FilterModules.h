@@ -17,6 +17,8 @@ gmpi::IMpUnknown* createEqFilterStereo();
 gmpi::IMpUnknown* createEqFilter();
 gmpi::IMpUnknown* createLadderFilterStereo();
 gmpi::IMpUnknown* createLadderFilter();
+gmpi::IMpUnknown* createPhaserSt();
+gmpi::IMpUnknown* createPhaser();
 gmpi::IMpUnknown* createSallenKeyFilterStereo();
 gmpi::IMpUnknown* createSallenKeyFilter();
 gmpi::IMpUnknown* createSvFilterStereo();

@@ -18,6 +18,8 @@ const int32_t registered[] = {
     registerWithFactory(gmpi::kindAudio, u"Velna-EQ Filter", &filters::createEqFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter Stereo", &filters::createLadderFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-Ladder Filter", &filters::createLadderFilter),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Phaser Stereo", &filters::createPhaserSt),
+    registerWithFactory(gmpi::kindAudio, u"Velna-Phaser", &filters::createPhaser),
     registerWithFactory(gmpi::kindAudio, u"Velna-Sallen-Key Filter Stereo", &filters::createSallenKeyFilterStereo),
     registerWithFactory(gmpi::kindAudio, u"Velna-Sallen-Key Filter", &filters::createSallenKeyFilter),
     registerWithFactory(gmpi::kindAudio, u"Velna-SV Filter Stereo", &filters::createSvFilterStereo),

@@ -26,6 +26,8 @@ struct Module {
 std::vector<Module> modules()
 {
     return {
+        {phaserMono(), 4, {0.6f, 0.2f, 0.5f}, 0.0f, 1, -1.0f},
+        {phaserStereo(), 4, {0.6f, 0.6f, 0.2f, 0.5f}, 0.0f, 2, -1.0f},
         {monoLayout(u"Velna-EQ Filter"), 1, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
         {stereoLayout(u"Velna-EQ Filter Stereo"), 1, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
         {monoLayout(u"Velna-EQ Filter"), 2, {0.6f, 0.1f, 0.1f}, 0.0f, -1, 0.0f},

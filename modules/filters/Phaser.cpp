@@ -1,0 +1,72 @@
+// Phaser: up to eight first-order all-pass stages on one break frequency, the chain's previous
+// output fed back to its input, and the wet signal mixed with the dry one.
+#include "FilterModules.h"
+#include "RampedFilter.h"
+
+namespace filters {
+
+// The phaser maths, apart from pins. The stereo form gives each channel its own break frequency
+// and shares the input gain, feedback and mix.
+template <int Channels>
+struct PhaserChain : OneShapeFamily {
+    using Pins = PhaserPins<Channels>;
+    // n, one G per channel, F, m.
+    enum { n = 0, firstG = 1, F = firstG + Channels, mix, coefficientCount };
+    using Set = float[coefficientCount];
+    static constexpr int maxStages = 8;
+
+    struct Channel {
+        float stageState[maxStages] = {};
+        float feedbackSample = 0.0f; // the chain's output at the previous sample
+        bool finite() const { return allFinite(stageState) && std::isfinite(feedbackSample); }
+    };
+
+    static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
+
+    // The loop gain stays below 1 in size so that the loop always decays: at 1 or more (feedback
+    // below about -0.19, or above about 4.8 where F rounds to 1) it would grow without bound.
+    static constexpr float maxFeedback = 0.999f;
+
+    // controls: a pitch per channel, feedback, mix.
+    template <int>
+    static void design(const float* controls, const SampleRateConstants& limits, Set& v)
+    {
+        const float b = controls[Channels], q = controls[Channels + 1];
+        v[n] = 1.0f / (b + 1.0f);
+        for (int c = 0; c < Channels; ++c) {
+            const float w = limitCutoff(pitchToHz(controls[c]), limits.cutoffLimit) * limits.piOverSampleRate;
+            const float g = fastTan(w);
+            v[firstG + c] = g / (g + 1.0f);
+        }
+        float f = 1.0f - 1.0f / fastExp2(5.0f * b);
+        f = q < 0.0f ? -f : f; // a negative mix subtracts the wet signal and turns the feedback too
+        v[F] = f > maxFeedback ? maxFeedback : f < -maxFeedback ? -maxFeedback : f;
+        v[mix] = q < -0.5f ? -0.5f : q > 0.5f ? 0.5f : q; // a NaN stays and drops the set
+    }
+
+    // stages: how many all-pass stages run, at most maxStages; none for 0 or less.
+    template <int>
+    static float tick(Channel& s, int c, float x, const Set& v, int stages)
+    {
+        const int count = stages < maxStages ? stages : maxStages;
+        const float G = v[firstG + c];
+        const float dry = x * v[n];
+        float a = v[F] * s.feedbackSample + dry;
+        for (int j = 0; j < count; ++j) {
+            const float lp = G * a + s.stageState[j];
+            const float e = a - lp;
+            a = lp - e; // 2 lp - a: the stage's first-order all-pass
+            s.stageState[j] = s.stageState[j] + 2.0f * G * e;
+        }
+        s.feedbackSample = a;
+        return (1.0f - std::fabs(v[mix])) * dry + v[mix] * a;
+    }
+};
+
+class Phaser final : public MonoRampedFilter<PhaserChain<1>> {};
+class PhaserSt final : public StereoRampedFilter<PhaserChain<2>> {};
+
+gmpi::IMpUnknown* createPhaserSt() { return MpPluginBase::createInstanceOf<PhaserSt>(); }
+gmpi::IMpUnknown* createPhaser() { return MpPluginBase::createInstanceOf<Phaser>(); }
+
+} // namespace filters
