@@ -166,6 +166,15 @@ struct OneShapeFamily {
     static int shapeOf(int) { return 0; }
 };
 
+// Drive gain a = 2^(5 drive - 4) and its reciprocal, for the filters with drive. A subnormal a
+// (drive below about -24.4) would read as 0 or not depending on the float mode, so it gives a
+// NaN instead, which drops the span's coefficient set like any non-finite value.
+inline void setDriveGains(float drive, float& a, float& inverse)
+{
+    a = fastExp2(5.0f * drive - 4.0f);
+    inverse = std::isnormal(a) ? 1.0f / a : std::nanf("");
+}
+
 // True when every value of a state array is finite.
 template <size_t N>
 inline bool allFinite(const float (&values)[N])

@@ -28,8 +28,7 @@ struct SallenChain : OneShapeFamily {
         v[G2] = v[G] * v[G];
         v[e] = (1.0f - fastExp2(-5.0f * resonance)) * 2.1333334f;
         v[q] = 1.0f / ((v[G2] - v[G]) * v[e] + 1.0f);
-        v[drive] = fastExp2(5.0f * driveIn - 4.0f);
-        v[inverseDrive] = 1.0f / v[drive];
+        setDriveGains(driveIn, v[drive], v[inverseDrive]);
     }
 
     // Where the scaled input x' goes: x1 into the first stage, xf into the feedback node, x2

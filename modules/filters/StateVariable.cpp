@@ -28,8 +28,7 @@ struct StateVariableChain : OneShapeFamily {
         const float w = limitCutoff(pitchToHz(pitch), limits.cutoffLimit) * limits.piOverSampleRate;
         v[g] = fastTan(w);
         v[kPlusG] = v[k] + v[g];
-        v[drive] = fastExp2(5.0f * driveIn - 4.0f);
-        v[inverseDrive] = 1.0f / v[drive];
+        setDriveGains(driveIn, v[drive], v[inverseDrive]);
     }
 
     // mode: 1 lp + bp, 2 bp, 3 bp + hp, 4 hp, 5 lp + hp (notch), 6 lp - hp, 7 x' - 2 k bp

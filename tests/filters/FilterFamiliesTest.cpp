@@ -18,7 +18,8 @@ struct Module {
     int32_t selector;
     std::vector<float> controls; // mild settings under which a constant input settles
     float firstSample;           // the first output sample for an input of 1 (ramps from 0)
-    int32_t badControl;          // index of a control whose value below spoils a coefficient (-1: none can)
+    int32_t badControl;          // index of a control whose value below spoils a coefficient (-1: none
+                                 // can): an infinite damping or feedback, or a subnormal drive gain
     float badValue;
 };
 
@@ -34,10 +35,10 @@ std::vector<Module> modules()
         {stereoLayout(u"Velna-EQ Filter Stereo"), 2, {0.6f, 0.1f, 0.1f}, 0.0f, -1, 0.0f},
         {monoLayout(u"Velna-EQ Filter"), 0, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
         {stereoLayout(u"Velna-EQ Filter Stereo"), 0, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
-        {monoLayout(u"Velna-Sallen-Key Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
+        {monoLayout(u"Velna-Sallen-Key Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 2, -30.0f},
         {stereoLayout(u"Velna-Sallen-Key Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
         {monoLayout(u"Velna-SV Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
-        {stereoLayout(u"Velna-SV Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
+        {stereoLayout(u"Velna-SV Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 2, -30.0f},
     };
 }
 
