@@ -150,7 +150,6 @@ TEST(FilterFamilies, DisablingSilencesAndReenablingContinuesFromTheKeptState)
         for (const HostCall& r : reports)
             EXPECT_FALSE(r.streaming);
         // The next block of the one that paused equals the next block of the one that did not.
-        paused.blocks = straight.blocks;
         EXPECT_EQ(straight.sineBlock(), paused.sineBlock(EventList().boolValue(0, m.pins.enable, true)));
     }
 }
@@ -232,6 +231,32 @@ TEST(FilterFamilies, NonFiniteCoefficientKeepsThePreviousSpansValues)
                 spoiled.rig.fill(m.pins.controls[static_cast<size_t>(m.badControl)], m.badValue);
             ASSERT_EQ(reference.sineBlock(), spoiled.sineBlock()) << "block " << block;
         }
+    }
+}
+
+TEST(FilterFamilies, PitchAboveTheCutoffLimitActsAsTheLimit)
+{
+    // At 48 kHz a pitch of 9 is far past every family's cutoff limit, and takes the
+    // state-variable damping argument (pitch + 0.95) x resonance to its own limit as well;
+    // larger and infinite pitches give the same samples.
+    for (const Module& m : modules()) {
+        SCOPED_TRACE(name(m));
+        const size_t pitches = m.pins.controls.size() == 4 ? 2 : 1; // the stereo phaser has two
+        auto run = [&](float pitch) {
+            FamilyRun r(m);
+            for (size_t k = 0; k < pitches; ++k)
+                r.rig.fill(m.pins.controls[k], pitch);
+            std::vector<float> out;
+            for (int32_t block = 0; block < 3; ++block) {
+                const std::vector<float> b = r.sineBlock();
+                out.insert(out.end(), b.begin(), b.end());
+            }
+            return out;
+        };
+        const std::vector<float> atLimit = run(9.0f);
+        EXPECT_EQ(atLimit, run(40.0f));
+        EXPECT_EQ(atLimit, run(inf));
+        EXPECT_NE(atLimit, run(0.9f));
     }
 }
 

@@ -114,10 +114,6 @@ TEST(StateVariable, ModeTakesEffectWithTheSpanOfItsEvent)
         ASSERT_NE(low.buffer(6)[i], switched.buffer(6)[i]) << i;
 }
 
-} // namespace
-
-namespace {
-
 TEST(StateVariable, LargePitchJumpsBetweenSpansStayStable)
 {
     // The pitch leaps between its extremes at every span start while a plain sine streams in:
