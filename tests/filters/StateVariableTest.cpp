@@ -68,29 +68,35 @@ TEST(StateVariable, DriveCancelsWhileTheIntegratorsStayNearLinear)
     }
 }
 
+// Largest output of the mono filter in a mode over blocks of amplitude * sin(step * n), with
+// pitch (of each block), resonance and drive held.
+double peakOutput(int32_t mode, int32_t blocks, float amplitude, float step,
+                  const std::function<float(int32_t)>& pitch, float resonance, float drive)
+{
+    FilterRig rig(u"Velna-SV Filter");
+    EXPECT_TRUE(rig.ok());
+    rig.fill(4, resonance);
+    rig.fill(5, drive);
+    double peak = 0.0;
+    for (int32_t block = 0; block < blocks; ++block) {
+        rig.fill(3, pitch(block));
+        for (int32_t i = 0; i < 64; ++i)
+            rig.buffer(2)[i] = amplitude * std::sin(step * static_cast<float>(block * 64 + i));
+        rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
+        for (int32_t i = 0; i < 64; ++i)
+            peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
+    }
+    return peak;
+}
+
 TEST(StateVariable, SaturatedIntegratorsBoundTheLowAndBandPass)
 {
     // A loud input at the highest damping argument: lp and bp never pass 1 before the drive's
     // 1/a (about 1.03 at drive 0.8); hp is not bounded.
-    for (int32_t mode : {0, 2, 4}) {
-        FilterRig rig(u"Velna-SV Filter");
-        ASSERT_TRUE(rig.ok());
-        rig.fill(3, 1.0f);
-        rig.fill(4, 1.0f);
-        rig.fill(5, 0.8f);
-        double peak = 0.0;
-        for (int32_t block = 0; block < 40; ++block) {
-            for (int32_t i = 0; i < 64; ++i)
-                rig.buffer(2)[i] = 50.0f * std::sin(0.3f * static_cast<float>(block * 64 + i));
-            rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
-            for (int32_t i = 0; i < 64; ++i)
-                peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
-        }
-        if (mode == 4)
-            EXPECT_GT(peak, 2.0);
-        else
-            EXPECT_LE(peak, 1.0 / 0.971344 + 1e-5) << "mode " << mode;
-    }
+    const auto one = [](int32_t) { return 1.0f; };
+    EXPECT_LE(peakOutput(0, 40, 50.0f, 0.3f, one, 1.0f, 0.8f), 1.0 / 0.971344 + 1e-5);
+    EXPECT_LE(peakOutput(2, 40, 50.0f, 0.3f, one, 1.0f, 0.8f), 1.0 / 0.971344 + 1e-5);
+    EXPECT_GT(peakOutput(4, 40, 50.0f, 0.3f, one, 1.0f, 0.8f), 2.0);
 }
 
 TEST(StateVariable, ModeTakesEffectWithTheSpanOfItsEvent)
@@ -119,20 +125,8 @@ TEST(StateVariable, LargePitchJumpsBetweenSpansStayStable)
     // The pitch leaps between its extremes at every span start while a plain sine streams in:
     // through each ramp the core must stay a stable filter, so no mode's output ever runs away.
     for (int32_t mode : {0, 4, 7}) {
-        FilterRig rig(u"Velna-SV Filter");
-        ASSERT_TRUE(rig.ok());
-        rig.fill(4, 0.5f);
-        rig.fill(5, 0.8f);
-        double peak = 0.0;
-        for (int32_t block = 0; block < 64; ++block) {
-            rig.fill(3, block % 2 ? 1.2f : -0.5f);
-            for (int32_t i = 0; i < 64; ++i)
-                rig.buffer(2)[i] = std::sin(0.05f * static_cast<float>(block * 64 + i));
-            rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
-            for (int32_t i = 0; i < 64; ++i)
-                peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
-        }
-        EXPECT_LT(peak, 10.0) << "mode " << mode;
+        const auto leaping = [](int32_t block) { return block % 2 ? 1.2f : -0.5f; };
+        EXPECT_LT(peakOutput(mode, 64, 1.0f, 0.05f, leaping, 0.5f, 0.8f), 10.0) << "mode " << mode;
     }
 }
 
