@@ -20,7 +20,10 @@ function(kv_add_module name)
     LIBRARY_OUTPUT_DIRECTORY ${KV_MODULE_DIR}
     RUNTIME_OUTPUT_DIRECTORY ${KV_MODULE_DIR})
   if(NOT WIN32)
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/exports.map)
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/exports.map)
   endif()
+  # The shipped files carry no symbol tables.
+  target_link_options(${name} PRIVATE $<$<CONFIG:Release>:-s>)
   set_property(GLOBAL APPEND PROPERTY KV_MODULES ${name})
 endfunction()
