@@ -14,7 +14,7 @@ std::string ModuleInfo::name() const
 
 const std::vector<ModuleInfo>& moduleTable()
 {
-    // Each family keeps its own rows; order within a family is the registration order.
+    // Each family keeps its own rows; tests find a module by its identifier, not its row.
     static const std::vector<ModuleInfo> table = {
 #include "table/polyphony.inc"
 #include "table/polyphony_gui.inc"
