@@ -17,6 +17,14 @@
 
 namespace kvbench {
 
+// The table row of an audio module; an empty row (no pins) when the table lacks it.
+inline const kvtest::ModuleInfo& tableRow(const std::u16string& identifier)
+{
+    static const kvtest::ModuleInfo none{};
+    const kvtest::ModuleInfo* row = kvtest::findModule(identifier);
+    return row ? *row : none;
+}
+
 // AudioHost and AudioHostAux that answer like a real host but keep no log, so that long runs
 // neither grow memory nor time the bookkeeping.
 class QuietHost : public gmpi::AudioHost, public gmpi::AudioHostAux {

@@ -7,15 +7,6 @@ namespace {
 
 constexpr int32_t blockFrames = 64;
 
-const kvtest::ModuleInfo& tableRow(const std::u16string& identifier)
-{
-    for (const kvtest::ModuleInfo& m : kvtest::moduleTable())
-        if (m.identifier == identifier)
-            return m;
-    static const kvtest::ModuleInfo none{};
-    return none;
-}
-
 struct Case {
     std::string name;
     const char16_t* identifier;
@@ -47,7 +38,7 @@ bool begin(benchmark::State& state, kvbench::BenchModule& module, const Case& c)
 
 void working(benchmark::State& state, const Case& c)
 {
-    kvbench::BenchModule module(tableRow(c.identifier), 48000.0f, blockFrames);
+    kvbench::BenchModule module(kvbench::tableRow(c.identifier), 48000.0f, blockFrames);
     if (!begin(state, module, c))
         return;
     module.start();
@@ -63,7 +54,7 @@ void working(benchmark::State& state, const Case& c)
 // tail would run many times slower than the start.
 void impulseDecay(benchmark::State& state, const Case& c)
 {
-    kvbench::BenchModule module(tableRow(c.identifier), 48000.0f, blockFrames);
+    kvbench::BenchModule module(kvbench::tableRow(c.identifier), 48000.0f, blockFrames);
     if (!begin(state, module, c))
         return;
     for (int32_t in : c.inputs)

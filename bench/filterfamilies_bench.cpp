@@ -7,15 +7,6 @@ namespace {
 
 constexpr int32_t blockFrames = 64;
 
-const kvtest::ModuleInfo& tableRow(const std::u16string& identifier)
-{
-    for (const kvtest::ModuleInfo& m : kvtest::moduleTable())
-        if (m.identifier == identifier)
-            return m;
-    static const kvtest::ModuleInfo none{};
-    return none;
-}
-
 struct Case {
     std::string name;
     const char16_t* identifier;
@@ -28,7 +19,7 @@ struct Case {
 
 void working(benchmark::State& state, const Case& c)
 {
-    kvbench::BenchModule module(tableRow(c.identifier), c.rate, blockFrames);
+    kvbench::BenchModule module(kvbench::tableRow(c.identifier), c.rate, blockFrames);
     if (!module.ok()) {
         state.SkipWithError(module.error.c_str());
         return;

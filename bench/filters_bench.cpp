@@ -10,15 +10,6 @@ namespace {
 
 constexpr int32_t blockFrames = 64;
 
-const kvtest::ModuleInfo& tableRow(const std::u16string& identifier)
-{
-    for (const kvtest::ModuleInfo& m : kvtest::moduleTable())
-        if (m.identifier == identifier)
-            return m;
-    static const kvtest::ModuleInfo none{};
-    return none;
-}
-
 // The 1-pole pair and where their pins are.
 struct OnePole {
     const char16_t* identifier;
@@ -57,7 +48,7 @@ void timeBlocks(benchmark::State& state, kvbench::BenchModule& module, const One
 // Noise streaming in, cutoff about 1.1 kHz; mode 0 low-pass, 1 high-pass.
 void working(benchmark::State& state, const OnePole& filter, int32_t mode)
 {
-    kvbench::BenchModule module(tableRow(filter.identifier));
+    kvbench::BenchModule module(kvbench::tableRow(filter.identifier));
     if (!created(state, module))
         return;
     module.setValue(filter.mode, mode);
@@ -69,7 +60,7 @@ void working(benchmark::State& state, const OnePole& filter, int32_t mode)
 // Inputs held and not streaming: after 32 unmoving samples the filter only fills its outputs.
 void settled(benchmark::State& state, const OnePole& filter)
 {
-    kvbench::BenchModule module(tableRow(filter.identifier));
+    kvbench::BenchModule module(kvbench::tableRow(filter.identifier));
     if (!created(state, module))
         return;
     for (int32_t in : filter.inputs)
@@ -103,7 +94,7 @@ void bufferFill(benchmark::State& state, int32_t outputs)
 // long after the impulse; `impulse` times whole 32768-frame ring-downs from an impulse.
 void decay(benchmark::State& state, const OnePole& filter, bool tail)
 {
-    kvbench::BenchModule module(tableRow(filter.identifier));
+    kvbench::BenchModule module(kvbench::tableRow(filter.identifier));
     if (!created(state, module))
         return;
     module.setValue(filter.mode, 0);

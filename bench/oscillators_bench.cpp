@@ -6,17 +6,9 @@ namespace {
 
 constexpr int32_t pinWave = 1, pinPitch = 2, pinWidth = 3, pinReset = 4, pinMod = 5;
 
-const kvtest::ModuleInfo* oscillatorInfo()
-{
-    for (const kvtest::ModuleInfo& info : kvtest::moduleTable())
-        if (info.identifier == u"Velna-Oscillator")
-            return &info;
-    return nullptr;
-}
-
 void runOscillator(benchmark::State& state, int32_t wave, bool movingPitch)
 {
-    const kvtest::ModuleInfo* info = oscillatorInfo();
+    const kvtest::ModuleInfo* info = kvtest::findModule(u"Velna-Oscillator");
     if (!info) {
         state.SkipWithError("Velna-Oscillator is not in the module table");
         return;

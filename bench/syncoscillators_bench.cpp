@@ -7,14 +7,6 @@
 
 namespace {
 
-const kvtest::ModuleInfo* infoOf(const std::u16string& identifier)
-{
-    for (const kvtest::ModuleInfo& info : kvtest::moduleTable())
-        if (info.identifier == identifier)
-            return &info;
-    return nullptr;
-}
-
 struct Setting {
     int32_t pin;
     float value;
@@ -24,7 +16,7 @@ struct Setting {
 void runGenerator(benchmark::State& state, const std::u16string& identifier, std::initializer_list<std::pair<int32_t, int32_t>> values,
                   std::initializer_list<Setting> inputs)
 {
-    const kvtest::ModuleInfo* info = infoOf(identifier);
+    const kvtest::ModuleInfo* info = kvtest::findModule(identifier);
     if (!info) {
         state.SkipWithError("not in the module table");
         return;

@@ -29,12 +29,12 @@ PathShapePtr DrawingFactoryPtr::createPathShape() const
     return created<PathShapePtr>(get() != nullptr, [this](PathShape** out) { get()->createPathShape(out); });
 }
 
-InterfacePtr<StrokeOptions> DrawingFactoryPtr::createStrokeOptions(const StrokeSpec& spec, const float* dashes,
+InterfacePtr<StrokeOptions> DrawingFactoryPtr::createStrokeOptions(const StrokeSpec& style, const float* dashes,
                                                                    int32_t dashCount) const
 {
-    const bool ready = get() && isFinite(spec.miterLimit) && isFinite(spec.dashOffset);
+    const bool ready = get() && isFinite(style.miterLimit) && isFinite(style.dashOffset);
     return created<InterfacePtr<StrokeOptions>>(
-        ready, [&](StrokeOptions** out) { get()->createStrokeOptions(&spec, dashes, dashCount, out); });
+        ready, [&](StrokeOptions** out) { get()->createStrokeOptions(&style, dashes, dashCount, out); });
 }
 
 DrawingContextPtr DrawingContextPtr::fromTarget(gmpi::IMpUnknown* target)

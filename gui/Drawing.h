@@ -134,7 +134,7 @@ class DrawingFactoryPtr : public InterfacePtr<DrawingFactory> {
 public:
     PathShapePtr createPathShape() const;
     // dashes and dashCount are passed through; the system passes null and 0.
-    InterfacePtr<StrokeOptions> createStrokeOptions(const StrokeSpec& spec, const float* dashes = nullptr,
+    InterfacePtr<StrokeOptions> createStrokeOptions(const StrokeSpec& style, const float* dashes = nullptr,
                                                      int32_t dashCount = 0) const;
 };
 

@@ -144,7 +144,7 @@ struct DrawingFactory : gmpi::IMpUnknown {
     virtual int32_t reservedSlot5() = 0;
     virtual int32_t reservedSlot6() = 0;
     // dashes, dashCount: always null and 0 in this system.
-    virtual int32_t createStrokeOptions(const StrokeSpec* spec, const float* dashes, int32_t dashCount,
+    virtual int32_t createStrokeOptions(const StrokeSpec* style, const float* dashes, int32_t dashCount,
                                         StrokeOptions** out) = 0;
 };
 

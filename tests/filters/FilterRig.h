@@ -15,9 +15,9 @@ namespace kvtest {
 
 inline const ModuleInfo& filterModule(const std::u16string& identifier)
 {
-    for (const ModuleInfo& m : moduleTable())
-        if (m.deliverable == "Velna-Filters" && m.identifier == identifier)
-            return m;
+    const ModuleInfo* row = findModule(identifier);
+    if (row && row->deliverable == "Velna-Filters")
+        return *row;
     static const ModuleInfo none{};
     ADD_FAILURE() << "no table row for a filter module";
     return none;

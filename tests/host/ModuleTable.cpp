@@ -27,6 +27,14 @@ const std::vector<ModuleInfo>& moduleTable()
     return table;
 }
 
+const ModuleInfo* findModule(const std::u16string& identifier, int32_t kind)
+{
+    for (const auto& m : moduleTable())
+        if (m.identifier == identifier && m.kind == kind)
+            return &m;
+    return nullptr;
+}
+
 std::vector<ModuleInfo> modulesOfKind(int32_t kind)
 {
     std::vector<ModuleInfo> out;

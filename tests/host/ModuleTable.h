@@ -25,6 +25,8 @@ struct ModuleInfo {
 };
 
 const std::vector<ModuleInfo>& moduleTable();
+// The row of an identifier (audio side unless kind says otherwise), or null.
+const ModuleInfo* findModule(const std::u16string& identifier, int32_t kind = gmpi::kindAudio);
 std::vector<ModuleInfo> modulesOfKind(int32_t kind);
 
 // Shorthands for table rows.

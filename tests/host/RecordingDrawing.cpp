@@ -97,7 +97,7 @@ struct RecordingDrawing::Factory : Counted<gd::DrawingFactory> {
     int32_t reservedSlot4() override { return gmpi::MP_OK; }
     int32_t reservedSlot5() override { return gmpi::MP_OK; }
     int32_t reservedSlot6() override { return gmpi::MP_OK; }
-    int32_t createStrokeOptions(const gd::StrokeSpec* spec, const float* dashes, int32_t dashCount,
+    int32_t createStrokeOptions(const gd::StrokeSpec* style, const float* dashes, int32_t dashCount,
                                 gd::StrokeOptions** out) override;
 };
 
@@ -141,8 +141,8 @@ struct RecordingDrawing::GradientBrushObject : CountedResource<gd::GradientBrush
 };
 
 struct RecordingDrawing::Stroke : CountedResource<gd::StrokeOptions> {
-    Stroke(RecordingDrawing& owner, gd::StrokeSpec spec) : CountedResource(owner, "strokeOptions"), spec(spec) {}
-    gd::StrokeSpec spec;
+    Stroke(RecordingDrawing& owner, gd::StrokeSpec style) : CountedResource(owner, "strokeOptions"), style(style) {}
+    gd::StrokeSpec style;
 };
 
 struct RecordingDrawing::Path : CountedResource<gd::PathShape> {
@@ -271,7 +271,7 @@ int32_t RecordingDrawing::Factory::createPathShape(gd::PathShape** out)
     return gmpi::MP_OK;
 }
 
-int32_t RecordingDrawing::Factory::createStrokeOptions(const gd::StrokeSpec* spec, const float* dashes,
+int32_t RecordingDrawing::Factory::createStrokeOptions(const gd::StrokeSpec* style, const float* dashes,
                                                        int32_t dashCount, gd::StrokeOptions** out)
 {
     DrawCall& call = owner.record(DrawCall::CreateStrokeOptions);
@@ -279,17 +279,17 @@ int32_t RecordingDrawing::Factory::createStrokeOptions(const gd::StrokeSpec* spe
     call.count = dashCount;
     if (refs <= 0)
         owner.fail(name() + " used after release by createStrokeOptions");
-    if (!out || !spec) {
+    if (!out || !style) {
         owner.fail("createStrokeOptions with a null argument");
         return gmpi::MP_FAIL;
     }
     *out = nullptr;
-    call.strokeSpec = *spec;
-    if (!finite(spec->miterLimit) || !finite(spec->dashOffset))
+    call.strokeSpec = *style;
+    if (!finite(style->miterLimit) || !finite(style->dashOffset))
         owner.fail("non-finite value in createStrokeOptions");
     if (!owner.makeStrokeOptions)
         return gmpi::MP_FAIL;
-    Stroke* stroke = owner.make<Stroke>(*spec);
+    Stroke* stroke = owner.make<Stroke>(*style);
     call.objectId = stroke->id;
     *out = stroke;
     return gmpi::MP_OK;
@@ -477,7 +477,7 @@ bool RecordingDrawing::strokeOptionsOf(gd::StrokeOptions* options, DrawCall& cal
     if (!stroke)
         return false;
     call.strokeOptionsId = stroke->id;
-    call.strokeSpec = stroke->spec;
+    call.strokeSpec = stroke->style;
     return true;
 }
 
