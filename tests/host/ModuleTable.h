@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/api/AudioPlugin.h"
+#include "framework/api/Factory.h"
 
 namespace kvtest {
 
