@@ -27,41 +27,41 @@ inline const kvtest::ModuleInfo& tableRow(const std::u16string& identifier)
 
 // AudioHost and AudioHostAux that answer like a real host but keep no log, so that long runs
 // neither grow memory nor time the bookkeeping.
-class QuietHost : public gmpi::AudioHost, public gmpi::AudioHostAux {
+class QuietHost : public kv::AudioHost, public kv::AudioHostAux {
 public:
     float sampleRate = 48000.0f;
     int32_t sleepCountdownValue = 0;
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override
+    int32_t queryInterface(const kv::Guid& iid, void** out) override
     {
         if (!out)
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         *out = nullptr;
-        if (iid == gmpi::AudioHost::guid || iid == gmpi::IMpUnknown::guid)
-            *out = static_cast<gmpi::AudioHost*>(this);
-        else if (iid == gmpi::AudioHostAux::guid)
-            *out = static_cast<gmpi::AudioHostAux*>(this);
+        if (iid == kv::AudioHost::guid || iid == kv::IMpUnknown::guid)
+            *out = static_cast<kv::AudioHost*>(this);
+        else if (iid == kv::AudioHostAux::guid)
+            *out = static_cast<kv::AudioHostAux*>(this);
         else
-            return gmpi::MP_NOSUPPORT;
-        return gmpi::MP_OK;
+            return kv::MP_NOSUPPORT;
+        return kv::MP_OK;
     }
     int32_t addRef() override { return 1; }
     int32_t release() override { return 1; }
-    int32_t setPinValue(int32_t, int32_t, int32_t, const void*) override { return gmpi::MP_OK; }
-    int32_t reportPinStreaming(int32_t, int32_t, bool) override { return gmpi::MP_OK; }
-    int32_t requestSleep() override { return gmpi::MP_OK; }
-    int32_t reservedSlot6() override { return gmpi::MP_OK; }
+    int32_t setPinValue(int32_t, int32_t, int32_t, const void*) override { return kv::MP_OK; }
+    int32_t reportPinStreaming(int32_t, int32_t, bool) override { return kv::MP_OK; }
+    int32_t requestSleep() override { return kv::MP_OK; }
+    int32_t reservedSlot6() override { return kv::MP_OK; }
     int32_t setSleepCountdown(int32_t* countdown) override
     {
         if (countdown)
             *countdown = sleepCountdownValue;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     int32_t querySampleRate(float* rate) override
     {
         if (rate)
             *rate = sampleRate;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 };
 
@@ -74,37 +74,37 @@ public:
         : module(info), frames(blockFrames)
     {
         host.sampleRate = sampleRate;
-        gmpi::IMpFactory2* factory = kvtest::sharedModule(info.deliverable).factory();
+        kv::IMpFactory2* factory = kvtest::sharedModule(info.deliverable).factory();
         if (!factory) {
             error = "cannot load " + info.deliverable + ": " + kvtest::sharedModule(info.deliverable).error();
             return;
         }
         void* out = nullptr;
-        if (factory->createWithHost(info.identifier.c_str(), info.kind, static_cast<gmpi::AudioHost*>(&host), &out) !=
-                gmpi::MP_OK ||
+        if (factory->createWithHost(info.identifier.c_str(), info.kind, static_cast<kv::AudioHost*>(&host), &out) !=
+                kv::MP_OK ||
             !out) {
             error = "cannot create " + info.name();
             return;
         }
         // A create callback may hand out IMpPlugin rather than IMpPlugin2 (their slots differ).
-        auto* object = static_cast<gmpi::IMpUnknown*>(out);
+        auto* object = static_cast<kv::IMpUnknown*>(out);
         void* plugin2 = nullptr;
-        const bool reached = object->queryInterface(gmpi::IMpPlugin2::guid, &plugin2) == gmpi::MP_OK && plugin2;
+        const bool reached = object->queryInterface(kv::IMpPlugin2::guid, &plugin2) == kv::MP_OK && plugin2;
         object->release();
         if (!reached) {
             error = info.name() + " offers no IMpPlugin2";
             return;
         }
-        plugin = static_cast<gmpi::IMpPlugin2*>(plugin2);
+        plugin = static_cast<kv::IMpPlugin2*>(plugin2);
         // Defaults: bool pins on (an enable switch works), int and selector pins 0, inputs noise.
         for (int32_t id = 0; id < static_cast<int32_t>(info.pins.size()); ++id) {
             const kvtest::PinInfo& pin = info.pins[static_cast<size_t>(id)];
-            if (pin.direction != gmpi::pinIn)
+            if (pin.direction != kv::pinIn)
                 continue;
-            if (pin.type == gmpi::pinTypeAudio) {
+            if (pin.type == kv::pinTypeAudio) {
                 buffers[id].assign(static_cast<size_t>(frames), 0.0f);
                 fillNoise(id, static_cast<uint32_t>(id) + 1);
-            } else if (pin.type == gmpi::pinTypeBool) {
+            } else if (pin.type == kv::pinTypeBool) {
                 values[id] = 1;
             } else {
                 values[id] = 0;
@@ -112,7 +112,7 @@ public:
         }
         for (int32_t id = 0; id < static_cast<int32_t>(info.pins.size()); ++id) {
             const kvtest::PinInfo& pin = info.pins[static_cast<size_t>(id)];
-            if (pin.type == gmpi::pinTypeAudio && pin.direction == gmpi::pinOut)
+            if (pin.type == kv::pinTypeAudio && pin.direction == kv::pinOut)
                 buffers[id].assign(static_cast<size_t>(frames), 0.0f);
         }
     }
@@ -154,13 +154,13 @@ public:
         kvtest::EventList events;
         events.begin(0);
         for (const auto& v : values) {
-            if (module.pins[static_cast<size_t>(v.first)].type == gmpi::pinTypeBool)
+            if (module.pins[static_cast<size_t>(v.first)].type == kv::pinTypeBool)
                 events.boolValue(0, v.first, v.second != 0);
             else
                 events.value(0, v.first, v.second);
         }
         for (const auto& b : buffers) {
-            if (module.pins[static_cast<size_t>(b.first)].direction != gmpi::pinIn)
+            if (module.pins[static_cast<size_t>(b.first)].direction != kv::pinIn)
                 continue;
             if (staticInputs[b.first])
                 events.streamOff(0, b.first);
@@ -170,7 +170,7 @@ public:
         plugin->process(frames, events.head());
     }
 
-    void runBlock(const gmpi::HostEvent* events = nullptr) { plugin->process(frames, events); }
+    void runBlock(const kv::HostEvent* events = nullptr) { plugin->process(frames, events); }
 
     // The whole benchmark: start, then one block per iteration, reported in ns per frame.
     void run(benchmark::State& state)
@@ -203,7 +203,7 @@ public:
 private:
     const kvtest::ModuleInfo module;
     const int32_t frames;
-    gmpi::IMpPlugin2* plugin = nullptr;
+    kv::IMpPlugin2* plugin = nullptr;
     std::map<int32_t, std::vector<float>> buffers;
     std::map<int32_t, int32_t> values;
     std::map<int32_t, bool> staticInputs;

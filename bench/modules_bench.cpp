@@ -5,7 +5,7 @@
 namespace {
 
 const int registeredBenchmarks = [] {
-    for (const kvtest::ModuleInfo& info : kvtest::modulesOfKind(gmpi::kindAudio)) {
+    for (const kvtest::ModuleInfo& info : kvtest::modulesOfKind(kv::kindAudio)) {
         benchmark::RegisterBenchmark(("Module/" + info.name()).c_str(), [info](benchmark::State& state) {
             kvbench::BenchModule module(info);
             module.run(state);

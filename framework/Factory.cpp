@@ -42,23 +42,23 @@ int32_t MpFactory::addPlugin(const char16_t* identifier, int32_t kind, CreateCal
 {
     if (identifier)
         registry.emplace(RegistryKey{kind, std::u16string(identifier)}, create); // first one wins
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
-int32_t MpFactory::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t MpFactory::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (iid == gmpi::IMpFactory::guid || iid == gmpi::IMpFactory2::guid || iid == gmpi::IMpUnknown::guid) {
-        *out = static_cast<gmpi::IMpFactory2*>(this);
+    if (iid == kv::IMpFactory::guid || iid == kv::IMpFactory2::guid || iid == kv::IMpUnknown::guid) {
+        *out = static_cast<kv::IMpFactory2*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
-    return gmpi::MP_NOSUPPORT;
+    return kv::MP_NOSUPPORT;
 }
 
-int32_t MpFactory::createWithHost(const char16_t* identifier, int32_t kind, gmpi::IMpUnknown* host, void** out)
+int32_t MpFactory::createWithHost(const char16_t* identifier, int32_t kind, kv::IMpUnknown* host, void** out)
 {
     return create(identifier, kind, host, true, out);
 }
@@ -68,35 +68,35 @@ int32_t MpFactory::createPlugin(const char16_t* identifier, int32_t kind, void**
     return create(identifier, kind, nullptr, false, out);
 }
 
-int32_t MpFactory::create(const char16_t* identifier, int32_t kind, gmpi::IMpUnknown* host, bool handHost, void** out)
+int32_t MpFactory::create(const char16_t* identifier, int32_t kind, kv::IMpUnknown* host, bool handHost, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
     if (!identifier)
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
 
-    gmpi::IMpUnknown* object = nullptr;
+    kv::IMpUnknown* object = nullptr;
     try {
         auto it = registry.find(RegistryKey{kind, std::u16string(identifier)});
         if (it == registry.end() || !it->second)
-            return gmpi::MP_NOSUPPORT;
+            return kv::MP_NOSUPPORT;
 
         object = it->second();
         if (!object)
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
 
         if (handHost && host) {
-            if (auto* legacy = dynamic_cast<gmpi::IMpLegacyInitialization*>(object))
+            if (auto* legacy = dynamic_cast<kv::IMpLegacyInitialization*>(object))
                 legacy->attachHost(host); // result ignored: the object is returned either way
         }
     } catch (...) {
         if (object)
             object->release();
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = object;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t MpFactory::sdkInformation(int32_t* version, int32_t maxChars, char16_t* text)
@@ -104,7 +104,7 @@ int32_t MpFactory::sdkInformation(int32_t* version, int32_t maxChars, char16_t* 
     if (version)
         *version = 30800;
     if (!text || maxChars <= 0)
-        return gmpi::MP_OK;
+        return kv::MP_OK;
 
     char number[16];
     int digits = 0;
@@ -124,19 +124,19 @@ int32_t MpFactory::sdkInformation(int32_t* version, int32_t maxChars, char16_t* 
     for (int i = 0; i < copied; ++i)
         text[i] = static_cast<char16_t>(full[i]);
     text[copied] = u'\0';
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 KV_EXPORT int32_t MP_GetFactory(void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
     MpFactory* factory = nullptr;
     try {
         factory = factoryInstance();
     } catch (...) {
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
-    return factory->queryInterface(gmpi::IMpUnknown::guid, out);
+    return factory->queryInterface(kv::IMpUnknown::guid, out);
 }

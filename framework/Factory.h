@@ -8,7 +8,7 @@
 
 // Allocates one module object and returns one of its interfaces with its initial reference,
 // or null when no object could be made.
-using CreateCallback = gmpi::IMpUnknown* (*)();
+using CreateCallback = kv::IMpUnknown* (*)();
 
 struct RegistryKey {
     int32_t kind;
@@ -25,22 +25,22 @@ struct registryKeyLess {
     }
 };
 
-class MpFactory : public gmpi::IMpFactory2 {
+class MpFactory : public kv::IMpFactory2 {
 public:
     MpFactory() = default;
     virtual ~MpFactory() = default;
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return 1; }
     int32_t release() override { return 1; }
-    int32_t createWithHost(const char16_t* identifier, int32_t kind, gmpi::IMpUnknown* host, void** out) override;
+    int32_t createWithHost(const char16_t* identifier, int32_t kind, kv::IMpUnknown* host, void** out) override;
     int32_t sdkInformation(int32_t* version, int32_t maxChars, char16_t* text) override;
     int32_t createPlugin(const char16_t* identifier, int32_t kind, void** out) override;
 
     int32_t addPlugin(const char16_t* identifier, int32_t kind, CreateCallback create);
 
 private:
-    int32_t create(const char16_t* identifier, int32_t kind, gmpi::IMpUnknown* host, bool handHost, void** out);
+    int32_t create(const char16_t* identifier, int32_t kind, kv::IMpUnknown* host, bool handHost, void** out);
 
     std::map<RegistryKey, CreateCallback, registryKeyLess> registry;
 };

@@ -1,6 +1,6 @@
 #include "MpBase.h"
 
-void MpBase::process(int32_t frames, const gmpi::HostEvent* events)
+void MpBase::process(int32_t frames, const kv::HostEvent* events)
 {
     spanStart = 0;
     if (frames < 0)
@@ -10,7 +10,7 @@ void MpBase::process(int32_t frames, const gmpi::HostEvent* events)
 
     int32_t position = 0; // first frame not yet rendered
     int32_t budget = maxEventsPerBlock;
-    for (const gmpi::HostEvent* e = events; e;) {
+    for (const kv::HostEvent* e = events; e;) {
         // A time before the block start counts as its first frame, so no pin reports a
         // position outside the block.
         const int32_t time = e->time < 0 ? 0 : e->time;

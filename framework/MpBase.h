@@ -10,7 +10,7 @@ public:
 
     MpBase() = default;
 
-    void process(int32_t frames, const gmpi::HostEvent* events) override;
+    void process(int32_t frames, const kv::HostEvent* events) override;
     void handleStreamingChange(bool streaming) override;
 
     // Chooses the routine that renders spans; the sleep wrapper stays in front while it is.

@@ -6,7 +6,7 @@ void MpBase2::registerPin(MpPinBase& pin)
     registerPinWithId(id, pin);
 }
 
-void MpBase2::process(int32_t frames, const gmpi::HostEvent* events)
+void MpBase2::process(int32_t frames, const kv::HostEvent* events)
 {
     spanStart = 0;
     if (frames < 0)
@@ -16,7 +16,7 @@ void MpBase2::process(int32_t frames, const gmpi::HostEvent* events)
 
     int32_t remaining = frames;
     int32_t budget = maxEventsPerBlock;
-    for (const gmpi::HostEvent* e = events; e;) {
+    for (const kv::HostEvent* e = events; e;) {
         if (e->time > spanStart) { // an earlier time is delivered at spanStart, rendering nothing
             // A time at or past the block end renders up to the end only, as a span that ends
             // at an event, and the events from there on are not delivered.

@@ -9,7 +9,7 @@ public:
 
     MpBase2() = default;
 
-    void process(int32_t frames, const gmpi::HostEvent* events) override;
+    void process(int32_t frames, const kv::HostEvent* events) override;
     void handleStreamingChange(bool streaming) override;
 
     // Registers pins in declaration order: ids 0, 1, 2, ... (one past the largest id so far).

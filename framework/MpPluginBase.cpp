@@ -11,21 +11,21 @@ MpPluginBase::~MpPluginBase()
         audioHostAux->release();
 }
 
-int32_t MpPluginBase::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t MpPluginBase::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (iid == gmpi::IMpPlugin2::guid)
-        *out = static_cast<gmpi::IMpPlugin2*>(this);
-    else if (iid == gmpi::IMpPlugin::guid || iid == gmpi::IMpUnknown::guid)
-        *out = static_cast<gmpi::IMpPlugin*>(this);
-    else if (iid == gmpi::IMpLegacyInitialization::guid)
-        *out = static_cast<gmpi::IMpLegacyInitialization*>(this);
+    if (iid == kv::IMpPlugin2::guid)
+        *out = static_cast<kv::IMpPlugin2*>(this);
+    else if (iid == kv::IMpPlugin::guid || iid == kv::IMpUnknown::guid)
+        *out = static_cast<kv::IMpPlugin*>(this);
+    else if (iid == kv::IMpLegacyInitialization::guid)
+        *out = static_cast<kv::IMpLegacyInitialization*>(this);
     else
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
     addRef();
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t MpPluginBase::release()
@@ -37,23 +37,23 @@ int32_t MpPluginBase::release()
     return refCount;
 }
 
-int32_t MpPluginBase::attachHost(gmpi::IMpUnknown* host)
+int32_t MpPluginBase::attachHost(kv::IMpUnknown* host)
 {
     if (!host)
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
 
     // Hold the new interfaces before giving back the old ones: host may be the same object.
     void* aux = nullptr;
-    host->queryInterface(gmpi::AudioHostAux::guid, &aux);
+    host->queryInterface(kv::AudioHostAux::guid, &aux);
     void* audio = nullptr;
-    const int32_t result = host->queryInterface(gmpi::AudioHost::guid, &audio);
+    const int32_t result = host->queryInterface(kv::AudioHost::guid, &audio);
 
     if (audioHostAux)
         audioHostAux->release();
-    audioHostAux = static_cast<gmpi::AudioHostAux*>(aux);
+    audioHostAux = static_cast<kv::AudioHostAux*>(aux);
     if (audioHost)
         audioHost->release();
-    audioHost = static_cast<gmpi::AudioHost*>(audio);
+    audioHost = static_cast<kv::AudioHost*>(audio);
     return result;
 }
 
@@ -61,24 +61,24 @@ int32_t MpPluginBase::assignBuffer(int32_t pinId, float* buffer)
 {
     MpPinBase* pin = findPin(pinId);
     if (!pin)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     const bool had = pin->hasBuffer();
     pin->assignBuffer(buffer);
     missingBuffers += (had ? 1 : 0) - (pin->hasBuffer() ? 1 : 0);
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t MpPluginBase::auxiliaryCall(int32_t selector, int32_t size, const void* data)
 {
     if (auxiliaryCallGuard)
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     auxiliaryCallGuard = true;
-    const int32_t result = static_cast<gmpi::IMpPlugin2*>(this)->auxiliaryCall(selector, size, data);
+    const int32_t result = static_cast<kv::IMpPlugin2*>(this)->auxiliaryCall(selector, size, data);
     auxiliaryCallGuard = false;
     return result;
 }
 
-int32_t MpPluginBase::handlePinMessage(int32_t, const void*, int32_t) { return gmpi::MP_OK; }
+int32_t MpPluginBase::handlePinMessage(int32_t, const void*, int32_t) { return kv::MP_OK; }
 
 int32_t MpPluginBase::receivePinMessage(int32_t pinId, const void* data, int32_t size)
 {
@@ -88,7 +88,7 @@ int32_t MpPluginBase::receivePinMessage(int32_t pinId, const void* data, int32_t
 void MpPluginBase::handleBeginEvent()
 {
     for (auto& entry : pinMap) {
-        if (entry.second->direction() == gmpi::pinOut)
+        if (entry.second->direction() == kv::pinOut)
             entry.second->publishInitialState();
     }
 }
@@ -104,12 +104,12 @@ void MpPluginBase::registerPinWithId(int32_t id, MpPinBase& pin)
 
 int32_t MpPluginBase::requestSleepCountdown()
 {
-    return audioHost ? audioHost->setSleepCountdown(&sleepCountdown) : gmpi::MP_FAIL;
+    return audioHost ? audioHost->setSleepCountdown(&sleepCountdown) : kv::MP_FAIL;
 }
 
 int32_t MpPluginBase::requestSleep()
 {
-    return audioHost ? audioHost->requestSleep() : gmpi::MP_FAIL;
+    return audioHost ? audioHost->requestSleep() : kv::MP_FAIL;
 }
 
 float MpPluginBase::querySampleRate()
@@ -126,11 +126,11 @@ MpPinBase* MpPluginBase::findPin(int32_t id) const
     return it == pinMap.end() ? nullptr : it->second;
 }
 
-const gmpi::HostEvent* MpPluginBase::deliverGroup(const gmpi::HostEvent* first, int32_t time, int32_t& budget)
+const kv::HostEvent* MpPluginBase::deliverGroup(const kv::HostEvent* first, int32_t time, int32_t& budget)
 {
     // The group: first, and the events directly after it that carry the same time
     // (an event earlier than the position reached joins the group at that position).
-    const gmpi::HostEvent* end = first->next;
+    const kv::HostEvent* end = first->next;
     int32_t count = 1;
     while (end && end->time == time && count < budget) {
         end = end->next;
@@ -138,28 +138,28 @@ const gmpi::HostEvent* MpPluginBase::deliverGroup(const gmpi::HostEvent* first, 
     }
     budget -= count;
 
-    auto isPinEvent = [](int32_t type) { return type >= gmpi::ValueEvent && type <= gmpi::MessageEvent; };
+    auto isPinEvent = [](int32_t type) { return type >= kv::ValueEvent && type <= kv::MessageEvent; };
 
     bool changed = false;
-    for (const gmpi::HostEvent* e = first; e != end; e = e->next) {
-        if (e->type >= gmpi::ValueEvent && e->type <= gmpi::StreamOffEvent)
+    for (const kv::HostEvent* e = first; e != end; e = e->next) {
+        if (e->type >= kv::ValueEvent && e->type <= kv::StreamOffEvent)
             changed = true;
         if (isPinEvent(e->type)) {
             if (MpPinBase* pin = findPin(e->pinId))
                 pin->acceptEvent(e);
         }
     }
-    for (const gmpi::HostEvent* e = first; e != end; e = e->next) {
+    for (const kv::HostEvent* e = first; e != end; e = e->next) {
         if (isPinEvent(e->type)) {
             if (MpPinBase* pin = findPin(e->pinId))
                 pin->invokeCallback(e);
-        } else if (e->type == gmpi::BeginEvent) {
+        } else if (e->type == kv::BeginEvent) {
             handleBeginEvent();
         }
     }
     if (changed)
         handlePinChange();
-    for (const gmpi::HostEvent* e = first; e != end; e = e->next) {
+    for (const kv::HostEvent* e = first; e != end; e = e->next) {
         if (isPinEvent(e->type)) {
             if (MpPinBase* pin = findPin(e->pinId))
                 pin->clearEventFlags(e);

@@ -10,22 +10,22 @@
 
 class MpPinBase;
 
-class MpPluginBase : public gmpi::IMpPlugin,
-                     public gmpi::IMpPlugin2,
-                     public gmpi::IoldSchoolInitialisation,
-                     public gmpi::IMpLegacyInitialization {
+class MpPluginBase : public kv::IMpPlugin,
+                     public kv::IMpPlugin2,
+                     public kv::IoldSchoolInitialisation,
+                     public kv::IMpLegacyInitialization {
 public:
     MpPluginBase() = default;
     MpPluginBase(const MpPluginBase&) = delete;
     MpPluginBase& operator=(const MpPluginBase&) = delete;
 
     // IMpUnknown, shared by every interface of the object.
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return ++refCount; }
     int32_t release() override;
 
-    int32_t attachHost(gmpi::IMpUnknown* host) override;
-    int32_t prepare() override { return gmpi::MP_OK; }
+    int32_t attachHost(kv::IMpUnknown* host) override;
+    int32_t prepare() override { return kv::MP_OK; }
     int32_t assignBuffer(int32_t pinId, float* buffer) override;
     int32_t auxiliaryCall(int32_t selector, int32_t size, const void* data) override;
 
@@ -46,16 +46,16 @@ public:
     float querySampleRate();
 
     // For create callbacks: a new object's chosen interface with its one reference, or null.
-    template <class Module, class Interface = gmpi::IMpPlugin2>
-    static gmpi::IMpUnknown* createInstanceOf()
+    template <class Module, class Interface = kv::IMpPlugin2>
+    static kv::IMpUnknown* createInstanceOf()
     {
         auto* module = new (std::nothrow) Module();
         return module ? static_cast<Interface*>(module) : nullptr;
     }
 
     int32_t refCount = 1;
-    gmpi::AudioHost* audioHost = nullptr;
-    gmpi::AudioHostAux* audioHostAux = nullptr;
+    kv::AudioHost* audioHost = nullptr;
+    kv::AudioHostAux* audioHostAux = nullptr;
     std::map<int32_t, MpPinBase*> pinMap;
     int32_t spanStart = 0;
     int32_t sleepCountdown = 0;
@@ -70,7 +70,7 @@ protected:
 
     // The three passes over one group of events at one time stamp; shared by both block loops.
     // Returns the first event after the group.
-    const gmpi::HostEvent* deliverGroup(const gmpi::HostEvent* first, int32_t time, int32_t& budget);
+    const kv::HostEvent* deliverGroup(const kv::HostEvent* first, int32_t time, int32_t& budget);
 
     // True when every audio pin has a buffer, so a span may be rendered.
     bool buffersAssigned() const { return missingBuffers == 0; }

@@ -2,16 +2,16 @@
 
 int32_t MpPinBase::publishValue(int32_t size, const void* data, int32_t position)
 {
-    gmpi::AudioHost* h = host();
-    return h ? h->setPinValue(resolvePosition(position), id, size, data) : gmpi::MP_FAIL;
+    kv::AudioHost* h = host();
+    return h ? h->setPinValue(resolvePosition(position), id, size, data) : kv::MP_FAIL;
 }
 
-void AudioInPin::acceptEvent(const gmpi::HostEvent* e)
+void AudioInPin::acceptEvent(const kv::HostEvent* e)
 {
-    if (e->type != gmpi::StreamOnEvent && e->type != gmpi::StreamOffEvent)
+    if (e->type != kv::StreamOnEvent && e->type != kv::StreamOffEvent)
         return;
     streamingChanged = true;
-    const bool s = e->type == gmpi::StreamOnEvent;
+    const bool s = e->type == kv::StreamOnEvent;
     if (s != streaming) {
         streaming = s;
         owner->handleStreamingChange(s);
@@ -20,9 +20,9 @@ void AudioInPin::acceptEvent(const gmpi::HostEvent* e)
         owner->sleepCountdown = 1;
 }
 
-void AudioInPin::clearEventFlags(const gmpi::HostEvent* e)
+void AudioInPin::clearEventFlags(const kv::HostEvent* e)
 {
-    if (e->type == gmpi::StreamOnEvent || e->type == gmpi::StreamOffEvent)
+    if (e->type == kv::StreamOnEvent || e->type == kv::StreamOffEvent)
         streamingChanged = false;
 }
 
@@ -34,9 +34,9 @@ int32_t AudioOutPin::reportStreaming(bool isStreaming, int32_t position)
         if (owner)
             owner->handleStreamingChange(isStreaming);
     }
-    gmpi::AudioHost* h = host();
+    kv::AudioHost* h = host();
     if (!h)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     if (!streaming && owner)
         h->setSleepCountdown(&owner->sleepCountdown);
     return h->reportPinStreaming(position, id, streaming);

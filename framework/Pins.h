@@ -14,10 +14,10 @@ public:
     virtual ~MpPinBase() = default;
 
     virtual void assignBuffer(float* buffer) = 0;
-    virtual void acceptEvent(const gmpi::HostEvent*) {}
+    virtual void acceptEvent(const kv::HostEvent*) {}
     // No pin of these modules has a callback; events reach modules through handlePinChange.
-    virtual void invokeCallback(const gmpi::HostEvent*) {}
-    virtual void clearEventFlags(const gmpi::HostEvent*) {}
+    virtual void invokeCallback(const kv::HostEvent*) {}
+    virtual void clearEventFlags(const kv::HostEvent*) {}
     virtual int32_t typeCode() const = 0;
     virtual int32_t direction() const = 0;
     virtual void publishInitialState() = 0;
@@ -32,13 +32,13 @@ public:
 
 protected:
     int32_t resolvePosition(int32_t position) const { return position == -1 && owner ? owner->spanStart : position; }
-    gmpi::AudioHost* host() const { return owner ? owner->audioHost : nullptr; }
+    kv::AudioHost* host() const { return owner ? owner->audioHost : nullptr; }
 };
 
 class MpAudioPinBase : public MpPinBase {
 public:
     void assignBuffer(float* b) override { buffer = b; }
-    int32_t typeCode() const override { return gmpi::pinTypeAudio; }
+    int32_t typeCode() const override { return kv::pinTypeAudio; }
     bool isAudio() const override { return true; }
     bool hasBuffer() const override { return buffer != nullptr; }
 
@@ -48,9 +48,9 @@ public:
 
 class AudioInPin : public MpAudioPinBase {
 public:
-    int32_t direction() const override { return gmpi::pinIn; }
-    void acceptEvent(const gmpi::HostEvent* e) override;
-    void clearEventFlags(const gmpi::HostEvent* e) override;
+    int32_t direction() const override { return kv::pinIn; }
+    void acceptEvent(const kv::HostEvent* e) override;
+    void clearEventFlags(const kv::HostEvent* e) override;
     void publishInitialState() override {}
 
     bool streamingChanged = true;
@@ -58,7 +58,7 @@ public:
 
 class AudioOutPin : public MpAudioPinBase {
 public:
-    int32_t direction() const override { return gmpi::pinOut; }
+    int32_t direction() const override { return kv::pinOut; }
     void publishInitialState() override { reportStreaming(true, -1); }
 
     // Tells the host the pin streams, or holds a constant from position (-1: spanStart) on.
@@ -73,16 +73,16 @@ public:
     void assignBuffer(float*) override {}
     int32_t typeCode() const override { return TypeCode; }
 
-    void acceptEvent(const gmpi::HostEvent* e) override
+    void acceptEvent(const kv::HostEvent* e) override
     {
-        if (e->type != gmpi::ValueEvent)
+        if (e->type != kv::ValueEvent)
             return;
         storeRaw(e->size, e->dataPointer ? static_cast<const void*>(e->dataPointer) : e->inlineData);
         updated = true;
     }
-    void clearEventFlags(const gmpi::HostEvent* e) override
+    void clearEventFlags(const kv::HostEvent* e) override
     {
-        if (e->type == gmpi::ValueEvent)
+        if (e->type == kv::ValueEvent)
             updated = false;
     }
     void publishInitialState() override { publishValue(byteSize(), rawData(), -1); }
@@ -121,7 +121,7 @@ public:
     int32_t sendValue(int32_t position = -1) { return this->publishValue(this->byteSize(), this->rawData(), position); }
 };
 
-using BoolInPin = MpControlPin<bool, gmpi::pinIn, gmpi::pinTypeBool>;
-using IntInPin = MpControlPin<int32_t, gmpi::pinIn, gmpi::pinTypeInt>;
-using IntSelectorInPin = MpControlPin<int32_t, gmpi::pinIn, gmpi::pinTypeIntSelector>;
-using IntOutPin = MpControlPin<int32_t, gmpi::pinOut, gmpi::pinTypeInt>;
+using BoolInPin = MpControlPin<bool, kv::pinIn, kv::pinTypeBool>;
+using IntInPin = MpControlPin<int32_t, kv::pinIn, kv::pinTypeInt>;
+using IntSelectorInPin = MpControlPin<int32_t, kv::pinIn, kv::pinTypeIntSelector>;
+using IntOutPin = MpControlPin<int32_t, kv::pinOut, kv::pinTypeInt>;

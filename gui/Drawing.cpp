@@ -1,7 +1,7 @@
 // The holders' creating functions and the guarded drawing calls.
 #include "Drawing.h"
 
-namespace gmpi_drawing {
+namespace kv_drawing {
 
 namespace {
 
@@ -37,7 +37,7 @@ InterfacePtr<StrokeOptions> DrawingFactoryPtr::createStrokeOptions(const StrokeS
         ready, [&](StrokeOptions** out) { get()->createStrokeOptions(&style, dashes, dashCount, out); });
 }
 
-DrawingContextPtr DrawingContextPtr::fromTarget(gmpi::IMpUnknown* target)
+DrawingContextPtr DrawingContextPtr::fromTarget(kv::IMpUnknown* target)
 {
     return created<DrawingContextPtr>(target != nullptr, [target](DrawingContext** out) {
         target->queryInterface(DrawingContext::guid, reinterpret_cast<void**>(out));
@@ -123,4 +123,4 @@ ClipGuard::~ClipGuard()
         context->popClipRect();
 }
 
-} // namespace gmpi_drawing
+} // namespace kv_drawing

@@ -7,7 +7,7 @@
 
 #include "api/Drawing.h"
 
-namespace gmpi_drawing {
+namespace kv_drawing {
 
 inline bool isFinite(float v) { return std::isfinite(v); }
 inline bool isFinite(Point p) { return isFinite(p.x) && isFinite(p.y); }
@@ -143,7 +143,7 @@ public:
 class DrawingContextPtr : public InterfacePtr<DrawingContext> {
 public:
     // Queries DrawingContext from paint's argument; empty when target is null or offers none.
-    static DrawingContextPtr fromTarget(gmpi::IMpUnknown* target);
+    static DrawingContextPtr fromTarget(kv::IMpUnknown* target);
 
     DrawingFactoryPtr getDrawingFactory() const;
     InterfacePtr<SolidBrush> createSolidBrush(const Colour& colour) const;
@@ -177,4 +177,4 @@ private:
     bool active = false;
 };
 
-} // namespace gmpi_drawing
+} // namespace kv_drawing

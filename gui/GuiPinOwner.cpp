@@ -6,40 +6,40 @@ int32_t GuiPinOwner::storePinValue(int32_t pinId, int32_t voice, int32_t size, c
 {
     MpGuiPinBase* pin = findPin(pinId);
     if (!pin || (size > 0 && !data))
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     try {
         pin->storeRaw(voice, size, data);
     } catch (...) {
-        return gmpi::MP_FAIL; // storage for the new value could not be had; the old one stays
+        return kv::MP_FAIL; // storage for the new value could not be had; the old one stays
     }
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GuiPinOwner::announcePinUpdate(int32_t pinId, int32_t voice)
 {
     MpGuiPinBase* pin = findPin(pinId);
     if (!pin)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     try {
         pin->invokeCallback(voice);
     } catch (...) {
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GuiPinOwner::storePinValueAndInvoke(int32_t pinId, int32_t voice, int32_t size, const void* data)
 {
     MpGuiPinBase* pin = findPin(pinId);
     if (!pin || (size > 0 && !data))
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     try {
         if (pin->storeRaw(voice, size, data))
             pin->invokeCallback(voice);
     } catch (...) {
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GuiPinOwner::nextPinId() const

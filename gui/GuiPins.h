@@ -56,7 +56,7 @@ public:
     // Returns whether the value changed. May throw std::bad_alloc (text pins), leaving the value
     // as it was; GuiPinOwner catches it.
     virtual bool storeRaw(int32_t voice, int32_t size, const void* data) = 0;
-    // gmpi::PinType of the value.
+    // kv::PinType of the value.
     virtual int32_t typeCode() const = 0;
 
     // Stores owner, id and callback (taking ownership of it) and enters the pin in the owner's
@@ -80,10 +80,10 @@ template <class T> struct Stored { using type = T; };
 template <> struct Stored<bool> { using type = uint8_t; };
 
 template <class T> constexpr int32_t typeCodeOf();
-template <> constexpr int32_t typeCodeOf<int32_t>() { return gmpi::pinTypeInt; }
-template <> constexpr int32_t typeCodeOf<float>() { return gmpi::pinTypeFloat; }
-template <> constexpr int32_t typeCodeOf<bool>() { return gmpi::pinTypeBool; }
-template <> constexpr int32_t typeCodeOf<std::u16string>() { return gmpi::pinTypeWideText; }
+template <> constexpr int32_t typeCodeOf<int32_t>() { return kv::pinTypeInt; }
+template <> constexpr int32_t typeCodeOf<float>() { return kv::pinTypeFloat; }
+template <> constexpr int32_t typeCodeOf<bool>() { return kv::pinTypeBool; }
+template <> constexpr int32_t typeCodeOf<std::u16string>() { return kv::pinTypeWideText; }
 
 } // namespace guipin
 

@@ -19,45 +19,45 @@ MpGuiBase2::~MpGuiBase2()
     releaseHeld(pinHost);
 }
 
-int32_t MpGuiBase2::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t MpGuiBase2::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (iid == gmpi::IMpUserInterface2B::guid || iid == gmpi::IMpUserInterface2::guid ||
-        iid == gmpi::IMpUnknown::guid) {
-        *out = static_cast<gmpi::IMpUserInterface2B*>(this);
+    if (iid == kv::IMpUserInterface2B::guid || iid == kv::IMpUserInterface2::guid ||
+        iid == kv::IMpUnknown::guid) {
+        *out = static_cast<kv::IMpUserInterface2B*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
-    return gmpi::MP_NOSUPPORT;
+    return kv::MP_NOSUPPORT;
 }
 
-int32_t MpGuiBase2::attachHost(gmpi::IMpUnknown* host)
+int32_t MpGuiBase2::attachHost(kv::IMpUnknown* host)
 {
     if (!host)
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
 
     // Take the new interfaces before giving back the old ones: host may be the same object.
     void* pin = nullptr;
     void* gui = nullptr;
     void* gui2 = nullptr;
-    host->queryInterface(gmpi::GuiHost2::guid, &pin);
-    host->queryInterface(gmpi::GuiHost::guid, &gui);
-    host->queryInterface(gmpi::GuiHost2::guid, &gui2);
+    host->queryInterface(kv::GuiHost2::guid, &pin);
+    host->queryInterface(kv::GuiHost::guid, &gui);
+    host->queryInterface(kv::GuiHost2::guid, &gui2);
 
     releaseHeld(pinHost);
     releaseHeld(guiHost);
     releaseHeld(guiHost2);
-    pinHost = static_cast<gmpi::GuiHost2*>(pin);
-    guiHost = static_cast<gmpi::GuiHost*>(gui);
-    guiHost2 = static_cast<gmpi::GuiHost2*>(gui2);
-    return pinHost ? gmpi::MP_OK : gmpi::MP_NOSUPPORT;
+    pinHost = static_cast<kv::GuiHost2*>(pin);
+    guiHost = static_cast<kv::GuiHost*>(gui);
+    guiHost2 = static_cast<kv::GuiHost2*>(gui2);
+    return pinHost ? kv::MP_OK : kv::MP_NOSUPPORT;
 }
 
 int32_t MpGuiBase2::writePinToHost(int32_t pinId, int32_t size, const void* data, int32_t voice)
 {
     if (!pinHost)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     return pinHost->setPinValue(pinId, size, data, voice);
 }

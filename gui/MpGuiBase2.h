@@ -10,25 +10,25 @@
 #include "gui/api/GuiHost.h"
 #include "gui/api/GuiPlugin.h"
 
-class MpGuiBase2 : public gmpi::IMpUserInterface2B, public GuiPinOwner {
+class MpGuiBase2 : public kv::IMpUserInterface2B, public GuiPinOwner {
 public:
     MpGuiBase2() = default;
     ~MpGuiBase2() override;
 
     // Answers both user-interface identifiers and IMpUnknown with the main part.
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     // Queries GuiHost2 (pinHost), GuiHost (guiHost) and GuiHost2 again (guiHost2), in that order,
     // releasing what an earlier attachHost left. MP_NOSUPPORT without GuiHost2 or without a host.
-    int32_t attachHost(gmpi::IMpUnknown* host) override;
-    int32_t onOpen() override { return gmpi::MP_OK; }
+    int32_t attachHost(kv::IMpUnknown* host) override;
+    int32_t onOpen() override { return kv::MP_OK; }
     int32_t storePinValue(int32_t pinId, int32_t voice, int32_t size, const void* data) override
     {
         return GuiPinOwner::storePinValue(pinId, voice, size, data);
     }
-    int32_t reservedSlot6() override { return gmpi::MP_FAIL; }
-    int32_t buildContextMenu(int32_t, int32_t, gmpi::IMpUnknown*) override { return gmpi::MP_FAIL; }
-    int32_t contextMenuPicked(int32_t) override { return gmpi::MP_FAIL; }
-    int32_t hostTooltipText(int32_t, int32_t, gmpi::IMpUnknown*) override { return gmpi::MP_FAIL; }
+    int32_t reservedSlot6() override { return kv::MP_FAIL; }
+    int32_t buildContextMenu(int32_t, int32_t, kv::IMpUnknown*) override { return kv::MP_FAIL; }
+    int32_t contextMenuPicked(int32_t) override { return kv::MP_FAIL; }
+    int32_t hostTooltipText(int32_t, int32_t, kv::IMpUnknown*) override { return kv::MP_FAIL; }
     int32_t announcePinUpdate(int32_t pinId, int32_t voice) override
     {
         return GuiPinOwner::announcePinUpdate(pinId, voice);
@@ -61,13 +61,13 @@ public:
 
     // For create callbacks: a new object's main part with its one reference, or null.
     template <class Module>
-    static gmpi::IMpUnknown* createInstanceOf()
+    static kv::IMpUnknown* createInstanceOf()
     {
         auto* module = new (std::nothrow) Module();
-        return module ? static_cast<gmpi::IMpUserInterface2B*>(module) : nullptr;
+        return module ? static_cast<kv::IMpUserInterface2B*>(module) : nullptr;
     }
 
-    gmpi::GuiHost2* pinHost = nullptr;  // every pin write goes here
-    gmpi::GuiHost* guiHost = nullptr;   // held, never called
-    gmpi::GuiHost2* guiHost2 = nullptr; // held, never called
+    kv::GuiHost2* pinHost = nullptr;  // every pin write goes here
+    kv::GuiHost* guiHost = nullptr;   // held, never called
+    kv::GuiHost2* guiHost2 = nullptr; // held, never called
 };

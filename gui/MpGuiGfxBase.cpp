@@ -1,6 +1,6 @@
 #include "MpGuiGfxBase.h"
 
-namespace gmpi_gui {
+namespace kv_gui {
 
 namespace {
 
@@ -16,16 +16,16 @@ MpGuiGfxBase::~MpGuiGfxBase()
     graphicsHost = nullptr;
 }
 
-int32_t MpGuiGfxBase::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t MpGuiGfxBase::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (iid == gmpi_gui_api::IMpGraphics4::guid || iid == gmpi_gui_api::IMpGraphics3::guid ||
-        iid == gmpi_gui_api::IMpGraphics2::guid || iid == gmpi_gui_api::IMpGraphics::guid) {
-        *out = static_cast<gmpi_gui_api::IMpGraphics4*>(this);
+    if (iid == kv_gui_api::IMpGraphics4::guid || iid == kv_gui_api::IMpGraphics3::guid ||
+        iid == kv_gui_api::IMpGraphics2::guid || iid == kv_gui_api::IMpGraphics::guid) {
+        *out = static_cast<kv_gui_api::IMpGraphics4*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     return MpGuiBase2::queryInterface(iid, out);
 }
@@ -39,52 +39,52 @@ int32_t MpGuiGfxBase::release()
     return refCount;
 }
 
-int32_t MpGuiGfxBase::attachHost(gmpi::IMpUnknown* host)
+int32_t MpGuiGfxBase::attachHost(kv::IMpUnknown* host)
 {
     if (host) {
         // Take the new interface before giving back the old one: host may be the same object.
         void* graphics = nullptr;
-        host->queryInterface(gmpi_gui_api::GraphicsHost::guid, &graphics);
+        host->queryInterface(kv_gui_api::GraphicsHost::guid, &graphics);
         if (graphicsHost)
             graphicsHost->release();
-        graphicsHost = static_cast<gmpi_gui_api::GraphicsHost*>(graphics);
+        graphicsHost = static_cast<kv_gui_api::GraphicsHost*>(graphics);
     }
     return MpGuiBase2::attachHost(host);
 }
 
-int32_t MpGuiGfxBase::layoutPlace(const gmpi_drawing::Rect* rect)
+int32_t MpGuiGfxBase::layoutPlace(const kv_drawing::Rect* rect)
 {
-    if (!rect || !gmpi_drawing::isFinite(*rect))
-        return gmpi::MP_FAIL;
+    if (!rect || !kv_drawing::isFinite(*rect))
+        return kv::MP_FAIL;
     if (!edgeDiffers(rect->left, layoutRect.left) && !edgeDiffers(rect->top, layoutRect.top) &&
         !edgeDiffers(rect->right, layoutRect.right) && !edgeDiffers(rect->bottom, layoutRect.bottom))
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     layoutRect = *rect;
     invalidateAll();
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
-int32_t MpGuiGfxBase::clipRect(gmpi_drawing::Rect* rect)
+int32_t MpGuiGfxBase::clipRect(kv_drawing::Rect* rect)
 {
     if (!rect)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *rect = layoutRect;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t MpGuiGfxBase::invalidateAll()
 {
-    return graphicsHost ? graphicsHost->invalidateArea(nullptr) : gmpi::MP_FAIL;
+    return graphicsHost ? graphicsHost->invalidateArea(nullptr) : kv::MP_FAIL;
 }
 
 int32_t MpGuiGfxBase::capturePointer()
 {
-    return graphicsHost ? graphicsHost->capturePointer() : gmpi::MP_FAIL;
+    return graphicsHost ? graphicsHost->capturePointer() : kv::MP_FAIL;
 }
 
 int32_t MpGuiGfxBase::releasePointer()
 {
-    return graphicsHost ? graphicsHost->releasePointer() : gmpi::MP_FAIL;
+    return graphicsHost ? graphicsHost->releasePointer() : kv::MP_FAIL;
 }
 
 bool MpGuiGfxBase::isPointerCaptured()
@@ -95,4 +95,4 @@ bool MpGuiGfxBase::isPointerCaptured()
     return captured != 0;
 }
 
-} // namespace gmpi_gui
+} // namespace kv_gui

@@ -6,33 +6,33 @@
 #include "Drawing.h"
 #include "MpGuiBase2.h"
 
-namespace gmpi_gui {
+namespace kv_gui {
 
-class MpGuiGfxBase : public MpGuiBase2, public gmpi_gui_api::IMpGraphics4 {
+class MpGuiGfxBase : public MpGuiBase2, public kv_gui_api::IMpGraphics4 {
 public:
     MpGuiGfxBase() = default;
     ~MpGuiGfxBase() override;
 
     // IMpUnknown for both parts: the four graphics identifiers give the graphics part, the two
     // user-interface identifiers and IMpUnknown the main part.
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return ++refCount; }
     // Destroys the object when the count reaches 0.
     int32_t release() override;
     // Queries GraphicsHost (result not looked at), then the GUI base's attachHost, whose result
     // it returns.
-    int32_t attachHost(gmpi::IMpUnknown* host) override;
+    int32_t attachHost(kv::IMpUnknown* host) override;
 
     // Stores rect and asks for a redraw when an edge changed. A NaN edge on either side counts
     // as unchanged; a rectangle with an infinite or NaN edge (or none) is refused with MP_FAIL
     // and the old rectangle kept.
-    int32_t layoutPlace(const gmpi_drawing::Rect* rect) override;
-    int32_t tooltipText(gmpi_drawing::Point, gmpi::IString*) override { return gmpi::MP_FAIL; }
-    int32_t hitTestPointWithFlags(int32_t, gmpi_drawing::Point point) override { return hitTestPoint(point); }
-    int32_t reservedSlot12() override { return gmpi::MP_FAIL; }
-    int32_t hoverChanged(bool) override { return gmpi::MP_FAIL; }
+    int32_t layoutPlace(const kv_drawing::Rect* rect) override;
+    int32_t tooltipText(kv_drawing::Point, kv::IString*) override { return kv::MP_FAIL; }
+    int32_t hitTestPointWithFlags(int32_t, kv_drawing::Point point) override { return hitTestPoint(point); }
+    int32_t reservedSlot12() override { return kv::MP_FAIL; }
+    int32_t hoverChanged(bool) override { return kv::MP_FAIL; }
     // *rect <- layoutRect.
-    int32_t clipRect(gmpi_drawing::Rect* rect) override;
+    int32_t clipRect(kv_drawing::Rect* rect) override;
 
     // Asks the host to redraw the whole control; a change callback for pins that only need a
     // redraw. MP_FAIL without a GraphicsHost.
@@ -45,8 +45,8 @@ public:
     bool isPointerCaptured();
 
     int32_t refCount = 1;
-    gmpi_gui_api::GraphicsHost* graphicsHost = nullptr;
-    gmpi_drawing::Rect layoutRect = {0.0f, 0.0f, 0.0f, 0.0f};
+    kv_gui_api::GraphicsHost* graphicsHost = nullptr;
+    kv_drawing::Rect layoutRect = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
-} // namespace gmpi_gui
+} // namespace kv_gui

@@ -5,7 +5,7 @@
 
 #include "Unknown.h"
 
-namespace gmpi {
+namespace kv {
 
 // One host event; the host owns the list and keeps it valid for one process() call.
 struct HostEvent {
@@ -82,4 +82,4 @@ struct IoldSchoolInitialisation {
     virtual int32_t attachHost(IMpUnknown* host) = 0;
 };
 
-} // namespace gmpi
+} // namespace kv

@@ -3,7 +3,7 @@
 
 #include "Unknown.h"
 
-namespace gmpi {
+namespace kv {
 
 struct IMpFactory : IMpUnknown {
     static constexpr Guid guid = {0x91C3D2EE, 0xC701, 0x4F35, {0x91, 0xA6, 0x09, 0x4D, 0xC7, 0xE0, 0x59, 0x76}};
@@ -29,7 +29,7 @@ struct IMpFactory2 : IMpFactory {
 constexpr int32_t kindAudio = 0;
 constexpr int32_t kindGui = 2;
 
-} // namespace gmpi
+} // namespace kv
 
 // The one export of every module file: *out receives the factory's IMpUnknown.
 #if defined(_WIN32)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace gmpi {
+namespace kv {
 
 // Windows' GUID layout; compared over all 16 bytes.
 struct Guid {
@@ -36,4 +36,4 @@ struct IMpUnknown {
     virtual int32_t release() = 0;
 };
 
-} // namespace gmpi
+} // namespace kv

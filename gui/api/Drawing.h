@@ -9,7 +9,7 @@
 #include "Colour.h"
 #include "framework/api/Unknown.h"
 
-namespace gmpi_drawing {
+namespace kv_drawing {
 
 // ---- Value records: 32-bit fields, in this order, no padding; the host reads this layout. ----
 
@@ -100,7 +100,7 @@ static_assert(sizeof(StrokeSpec) == 28 && offsetof(StrokeSpec, endCap) == 4 && o
 struct DrawingFactory;
 
 // Common first slot of every drawing object made by the host.
-struct Resource : gmpi::IMpUnknown {
+struct Resource : kv::IMpUnknown {
     virtual int32_t reservedSlot3() = 0;
 };
 
@@ -118,7 +118,7 @@ struct GradientStopList : Resource {};
 
 struct StrokeOptions : Resource {};
 
-struct PathBuilder : gmpi::IMpUnknown {
+struct PathBuilder : kv::IMpUnknown {
     // figureBegin: the host's code; 0 in this system.
     virtual int32_t beginFigure(Point start, int32_t figureBegin) = 0;
     virtual int32_t reservedSlot4() = 0;
@@ -137,7 +137,7 @@ struct PathShape : Resource {
     virtual int32_t openBuilder(PathBuilder** out) = 0;
 };
 
-struct DrawingFactory : gmpi::IMpUnknown {
+struct DrawingFactory : kv::IMpUnknown {
     // A new, empty path.
     virtual int32_t createPathShape(PathShape** out) = 0;
     virtual int32_t reservedSlot4() = 0;
@@ -150,8 +150,8 @@ struct DrawingFactory : gmpi::IMpUnknown {
 
 // Handed to paint() by the host (reached with queryInterface on paint's argument); valid for
 // that call only.
-struct DrawingContext : gmpi::IMpUnknown {
-    static constexpr gmpi::Guid guid = {0xA1D9751D, 0x0C43, 0x4F57, {0x89, 0x58, 0xE0, 0xBC, 0xE3, 0x59, 0xB2, 0xFD}};
+struct DrawingContext : kv::IMpUnknown {
+    static constexpr kv::Guid guid = {0xA1D9751D, 0x0C43, 0x4F57, {0x89, 0x58, 0xE0, 0xBC, 0xE3, 0x59, 0xB2, 0xFD}};
 
     virtual int32_t getDrawingFactory(DrawingFactory** out) = 0;
     virtual int32_t reservedSlot4() = 0;
@@ -181,9 +181,9 @@ struct DrawingContext : gmpi::IMpUnknown {
     virtual int32_t popClipRect() = 0;
 };
 
-} // namespace gmpi_drawing
+} // namespace kv_drawing
 
-namespace gmpi {
+namespace kv {
 
 // The host's text receiver.
 struct IString : IMpUnknown {
@@ -193,13 +193,13 @@ struct IString : IMpUnknown {
     virtual int32_t assignBytes(const char* bytes, int32_t count) = 0;
 };
 
-} // namespace gmpi
+} // namespace kv
 
-namespace gmpi_gui_api {
+namespace kv_gui_api {
 
-using gmpi_drawing::Point;
-using gmpi_drawing::Rect;
-using gmpi_drawing::Size;
+using kv_drawing::Point;
+using kv_drawing::Rect;
+using kv_drawing::Size;
 
 // Bits of the flag word that comes with every pointer operation; the others are not read.
 constexpr int32_t pressFlag = 0x10;
@@ -210,8 +210,8 @@ constexpr int32_t fineDragFlag = 0x20000;
 constexpr int32_t separatorItemFlag = 8;
 
 // The host's graphics service for one drawn control, reached from the host given to attachHost.
-struct GraphicsHost : gmpi::IMpUnknown {
-    static constexpr gmpi::Guid guid = {0xE394AF51, 0xC4D0, 0x4885, {0x84, 0xF1, 0x96, 0x3C, 0xA8, 0x18, 0x29, 0x64}};
+struct GraphicsHost : kv::IMpUnknown {
+    static constexpr kv::Guid guid = {0xE394AF51, 0xC4D0, 0x4885, {0x84, 0xF1, 0x96, 0x3C, 0xA8, 0x18, 0x29, 0x64}};
 
     virtual int32_t reservedSlot3() = 0;
     virtual int32_t reservedSlot4() = 0;
@@ -226,8 +226,8 @@ struct GraphicsHost : gmpi::IMpUnknown {
 };
 
 // Host object handed to buildContextMenu; collects the menu's items.
-struct ContextMenuSink : gmpi::IMpUnknown {
-    static constexpr gmpi::Guid guid = {0xBC152E7E, 0x7FB8, 0x4921, {0x84, 0xEE, 0xBE, 0xD7, 0xCF, 0xD9, 0xA8, 0x97}};
+struct ContextMenuSink : kv::IMpUnknown {
+    static constexpr kv::Guid guid = {0xBC152E7E, 0x7FB8, 0x4921, {0x84, 0xEE, 0xBE, 0xD7, 0xCF, 0xD9, 0xA8, 0x97}};
 
     // text: null-terminated UTF-8. flags: 0 an ordinary item, separatorItemFlag a separator.
     virtual int32_t addItem(const char* text, int32_t value, int32_t flags) = 0;
@@ -235,31 +235,31 @@ struct ContextMenuSink : gmpi::IMpUnknown {
 
 // The drawn control's interface to the host: layout, drawing and pointer events, host -> plug-in
 // on the GUI thread. Results: 0 done, -1 not handled or missed, -2 not supported.
-struct IMpGraphics : gmpi::IMpUnknown {
-    static constexpr gmpi::Guid guid = {0x4540C6EE, 0x98AB, 0x4C79, {0xB8, 0x57, 0x66, 0xAE, 0x64, 0x24, 0x91, 0x25}};
+struct IMpGraphics : kv::IMpUnknown {
+    static constexpr kv::Guid guid = {0x4540C6EE, 0x98AB, 0x4C79, {0xB8, 0x57, 0x66, 0xAE, 0x64, 0x24, 0x91, 0x25}};
 
     // *desired <- the size the control wants when offered available.
     virtual int32_t layoutMeasure(Size available, Size* desired) = 0;
     // The control's rectangle in the host's coordinates.
     virtual int32_t layoutPlace(const Rect* rect) = 0;
     // target: host object offering DrawingContext; -2 when it offers none.
-    virtual int32_t paint(gmpi::IMpUnknown* target) = 0;
+    virtual int32_t paint(kv::IMpUnknown* target) = 0;
     virtual int32_t pointerPressed(int32_t flags, Point point) = 0;
     virtual int32_t pointerMoved(int32_t flags, Point point) = 0;
     virtual int32_t pointerReleased(int32_t flags, Point point) = 0;
 };
 
 struct IMpGraphics2 : IMpGraphics {
-    static constexpr gmpi::Guid guid = {0x6AEF51B9, 0xC92A, 0x472B, {0xA5, 0x3E, 0x4A, 0x47, 0x6D, 0xF8, 0x5C, 0x85}};
+    static constexpr kv::Guid guid = {0x6AEF51B9, 0xC92A, 0x472B, {0xA5, 0x3E, 0x4A, 0x47, 0x6D, 0xF8, 0x5C, 0x85}};
 
     // 0 when point hits the control, -1 when it misses.
     virtual int32_t hitTestPoint(Point point) = 0;
     // point: where the pointer rests (not read by the controls); text receives the tooltip.
-    virtual int32_t tooltipText(Point point, gmpi::IString* text) = 0;
+    virtual int32_t tooltipText(Point point, kv::IString* text) = 0;
 };
 
 struct IMpGraphics3 : IMpGraphics2 {
-    static constexpr gmpi::Guid guid = {0xD5A0A608, 0x97F7, 0x4FFA, {0x91, 0x62, 0x06, 0x0E, 0xE1, 0x97, 0x60, 0xBF}};
+    static constexpr kv::Guid guid = {0xD5A0A608, 0x97F7, 0x4FFA, {0x91, 0x62, 0x06, 0x0E, 0xE1, 0x97, 0x60, 0xBF}};
 
     // As hitTestPoint; the flags are not looked at.
     virtual int32_t hitTestPointWithFlags(int32_t flags, Point point) = 0;
@@ -267,11 +267,11 @@ struct IMpGraphics3 : IMpGraphics2 {
 };
 
 struct IMpGraphics4 : IMpGraphics3 {
-    static constexpr gmpi::Guid guid = {0xCE4448E5, 0x5DBC, 0x426A, {0xA9, 0x63, 0xE8, 0xCE, 0x0E, 0x2C, 0x25, 0x33}};
+    static constexpr kv::Guid guid = {0xCE4448E5, 0x5DBC, 0x426A, {0xA9, 0x63, 0xE8, 0xCE, 0x0E, 0x2C, 0x25, 0x33}};
 
     virtual int32_t hoverChanged(bool over) = 0;
     // *rect <- the rectangle last placed.
     virtual int32_t clipRect(Rect* rect) = 0;
 };
 
-} // namespace gmpi_gui_api
+} // namespace kv_gui_api

@@ -3,7 +3,7 @@
 
 #include "framework/api/Unknown.h"
 
-namespace gmpi {
+namespace kv {
 
 // The pin-value service every GUI object writes through.
 struct GuiHost2 : IMpUnknown {
@@ -21,4 +21,4 @@ struct GuiHost : IMpUnknown {
     virtual int32_t setPinValue(int32_t pinId, int32_t size, const void* data, int32_t voice) = 0;
 };
 
-} // namespace gmpi
+} // namespace kv

@@ -3,7 +3,7 @@
 
 #include "framework/api/Unknown.h"
 
-namespace gmpi {
+namespace kv {
 
 // The GUI object's main interface. The host creates the object through the factory, calls
 // attachHost once, then onOpen; afterwards it delivers pin values as storePinValue followed by
@@ -41,4 +41,4 @@ struct IMpUserInterface2B : IMpUserInterface2 {
     static constexpr Guid guid = {0x21B0EC11, 0x6B66, 0x4B72, {0x92, 0x8E, 0x77, 0xE9, 0x3A, 0x31, 0xA6, 0x28}};
 };
 
-} // namespace gmpi
+} // namespace kv

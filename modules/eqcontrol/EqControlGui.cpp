@@ -5,7 +5,7 @@
 #include "framework/Factory.h"
 #include "gui/ColourText.h"
 
-using namespace gmpi_drawing;
+using namespace kv_drawing;
 using eqcontrol::dragFraction;
 
 EqControlGui::EqControlGui()
@@ -26,17 +26,17 @@ int32_t EqControlGui::layoutMeasure(Size available, Size* desired)
 {
     layoutDirty = true;
     if (!desired)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     // The larger of the offer and 4; a NaN side gives 4.
     desired->width = available.width > 4.0f ? available.width : 4.0f;
     desired->height = available.height > 4.0f ? available.height : 4.0f;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t EqControlGui::updateBell()
 {
     if (layoutDirty)
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     bell.place(bellCentre.value(), bellSharpness.value(), bellLevel.value(), layoutWidth, layoutHeight, midY);
     return invalidateAll();
 }
@@ -44,7 +44,7 @@ int32_t EqControlGui::updateBell()
 int32_t EqControlGui::updateColours()
 {
     if (layoutDirty)
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     handleColourValue = colourFromText(handleColour.value());
     curveColourValue = colourFromText(curveColour.value());
     return invalidateAll();
@@ -68,11 +68,11 @@ void EqControlGui::buildBellPath(const DrawingFactoryPtr& factory)
         bell.path.reset();
 }
 
-int32_t EqControlGui::paint(gmpi::IMpUnknown* target)
+int32_t EqControlGui::paint(kv::IMpUnknown* target)
 {
     DrawingContextPtr context = DrawingContextPtr::fromTarget(target);
     if (!context)
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
     ClipGuard clip(context, layoutRect);
 
     if (layoutDirty) {
@@ -108,7 +108,7 @@ int32_t EqControlGui::paint(gmpi::IMpUnknown* target)
         brush->setColour(&outline);
         context.strokeEllipse(handle, brush.get(), 1.0f);
     }
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t EqControlGui::hitTestPoint(Point p)
@@ -117,7 +117,7 @@ int32_t EqControlGui::hitTestPoint(Point p)
     // has placed the handle; NaN coordinates miss.
     const float hx = bell.handleCentre.x, hy = bell.handleCentre.y;
     const bool inside = hx - 12.0f <= p.x && p.x < hx + 12.0f && hy - 12.0f <= p.y && p.y < hy + 12.0f;
-    return drawn && inside ? gmpi::MP_OK : gmpi::MP_FAIL;
+    return drawn && inside ? kv::MP_OK : kv::MP_FAIL;
 }
 
 int32_t EqControlGui::pointerPressed(int32_t flags, Point p)
@@ -127,50 +127,50 @@ int32_t EqControlGui::pointerPressed(int32_t flags, Point p)
     // The drag is relative: remember where the pointer is against each value's position.
     if (sharpnessDrag(flags)) {
         dragOffsetY = p.y - (1.0f - bellSharpness.value()) * layoutHeight;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     if (dragCentreEnable.value())
         dragOffsetX = p.x - layoutWidth * bellCentre.value();
     if (dragLevelEnable.value())
         dragOffsetY = p.y - (1.0f - bellLevel.value()) * layoutHeight;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t EqControlGui::pointerMoved(int32_t flags, Point p)
 {
     if (!mouseDown.value())
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     // The mode is decided by each move's own flags, not the press's. Moving up raises the value.
     float fraction = 0.0f;
     if (sharpnessDrag(flags)) {
         if (dragFraction(p.y, dragOffsetY, layoutHeight, fraction))
             bellSharpness.assign(1.0f - fraction);
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     if (dragCentreEnable.value() && dragFraction(p.x, dragOffsetX, layoutWidth, fraction))
         bellCentre.assign(fraction);
     if (dragLevelEnable.value() && dragFraction(p.y, dragOffsetY, layoutHeight, fraction))
         bellLevel.assign(1.0f - fraction);
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t EqControlGui::pointerReleased(int32_t, Point)
 {
     mouseDown.assign(false);
     releasePointer();
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t EqControlGui::hoverChanged(bool over)
 {
     hover.assign(over);
-    return gmpi::MP_FAIL;
+    return kv::MP_FAIL;
 }
 
 namespace {
 
 const int32_t registered[] = {
-    registerWithFactory(gmpi::kindGui, u"Velna-EQ Control", &MpGuiBase2::createInstanceOf<EqControlGui>),
+    registerWithFactory(kv::kindGui, u"Velna-EQ Control", &MpGuiBase2::createInstanceOf<EqControlGui>),
 };
 
 } // namespace

@@ -13,11 +13,11 @@ namespace eqcontrol {
 struct BellShape {
     float handleY = 0.0f;      // y of the peak and of the handle
     float handleRadius = 0.0f;
-    gmpi_drawing::Point lineEnd{};      // end of the left part of the base line
-    gmpi_drawing::Point handleCentre{};
-    gmpi_drawing::BezierSegment riseSegment{};
-    gmpi_drawing::BezierSegment fallSegment{};
-    gmpi_drawing::PathShapePtr path; // the path of the last paint, kept until the next one
+    kv_drawing::Point lineEnd{};      // end of the left part of the base line
+    kv_drawing::Point handleCentre{};
+    kv_drawing::BezierSegment riseSegment{};
+    kv_drawing::BezierSegment fallSegment{};
+    kv_drawing::PathShapePtr path; // the path of the last paint, kept until the next one
 
     // The geometry for a control of width w and base line y midY. Values outside 0 to 1 put the
     // bell outside the control, where the clip cuts it.
@@ -59,16 +59,16 @@ inline bool dragFraction(float position, float offset, float size, float& fracti
 
 } // namespace eqcontrol
 
-class EqControlGui : public gmpi_gui::MpGuiGfxBase {
+class EqControlGui : public kv_gui::MpGuiGfxBase {
 public:
     EqControlGui();
 
-    int32_t layoutMeasure(gmpi_drawing::Size available, gmpi_drawing::Size* desired) override;
-    int32_t paint(gmpi::IMpUnknown* target) override;
-    int32_t pointerPressed(int32_t flags, gmpi_drawing::Point point) override;
-    int32_t pointerMoved(int32_t flags, gmpi_drawing::Point point) override;
-    int32_t pointerReleased(int32_t flags, gmpi_drawing::Point point) override;
-    int32_t hitTestPoint(gmpi_drawing::Point point) override;
+    int32_t layoutMeasure(kv_drawing::Size available, kv_drawing::Size* desired) override;
+    int32_t paint(kv::IMpUnknown* target) override;
+    int32_t pointerPressed(int32_t flags, kv_drawing::Point point) override;
+    int32_t pointerMoved(int32_t flags, kv_drawing::Point point) override;
+    int32_t pointerReleased(int32_t flags, kv_drawing::Point point) override;
+    int32_t hitTestPoint(kv_drawing::Point point) override;
     int32_t hoverChanged(bool over) override;
 
     // Change callbacks: recompute and ask for a redraw, once the first paint has taken the size.
@@ -76,11 +76,11 @@ public:
     int32_t updateColours();
 
 private:
-    void buildBellPath(const gmpi_drawing::DrawingFactoryPtr& factory);
+    void buildBellPath(const kv_drawing::DrawingFactoryPtr& factory);
     // Whether this drag moves the width rather than the centre and level.
     bool sharpnessDrag(int32_t flags) const
     {
-        return dragSharpnessEnable.value() && (flags & gmpi_gui_api::altDragFlag) != 0;
+        return dragSharpnessEnable.value() && (flags & kv_gui_api::altDragFlag) != 0;
     }
 
     MpGuiPin<float> bellCentre;          // 0: 0 to 1 across the width

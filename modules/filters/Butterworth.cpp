@@ -160,7 +160,7 @@ public:
     AudioOutPin& outputPin2() override { return this->pins.outputs[1]; }
 };
 
-gmpi::IMpUnknown* createButterworthFilter() { return MpPluginBase::createInstanceOf<ButterworthFilter>(); }
-gmpi::IMpUnknown* createButterworthFilterStereo() { return MpPluginBase::createInstanceOf<ButterworthFilterStereo>(); }
+kv::IMpUnknown* createButterworthFilter() { return MpPluginBase::createInstanceOf<ButterworthFilter>(); }
+kv::IMpUnknown* createButterworthFilterStereo() { return MpPluginBase::createInstanceOf<ButterworthFilterStereo>(); }
 
 } // namespace filters

@@ -114,7 +114,7 @@ public:
     AudioOutPin& outputPin4() override { return this->pins.outputs[3]; }
 };
 
-gmpi::IMpUnknown* createCrossoverFilter() { return MpPluginBase::createInstanceOf<CrossoverFilter>(); }
-gmpi::IMpUnknown* createCrossoverFilterStereo() { return MpPluginBase::createInstanceOf<CrossoverFilterStereo>(); }
+kv::IMpUnknown* createCrossoverFilter() { return MpPluginBase::createInstanceOf<CrossoverFilter>(); }
+kv::IMpUnknown* createCrossoverFilterStereo() { return MpPluginBase::createInstanceOf<CrossoverFilterStereo>(); }
 
 } // namespace filters

@@ -129,7 +129,7 @@ struct DiodeKernel {
 class DiodeFilter final : public MonoDrivenFilter<DiodeKernel<1>> {};
 class DiodeFilterStereo final : public StereoDrivenFilter<DiodeKernel<2>> {};
 
-gmpi::IMpUnknown* createDiodeFilter() { return MpPluginBase::createInstanceOf<DiodeFilter>(); }
-gmpi::IMpUnknown* createDiodeFilterStereo() { return MpPluginBase::createInstanceOf<DiodeFilterStereo>(); }
+kv::IMpUnknown* createDiodeFilter() { return MpPluginBase::createInstanceOf<DiodeFilter>(); }
+kv::IMpUnknown* createDiodeFilterStereo() { return MpPluginBase::createInstanceOf<DiodeFilterStereo>(); }
 
 } // namespace filters

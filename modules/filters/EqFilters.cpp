@@ -71,7 +71,7 @@ struct EqChain {
 class EqFilter final : public MonoRampedFilter<EqChain<1>> {};
 class EqFilterStereo final : public StereoRampedFilter<EqChain<2>> {};
 
-gmpi::IMpUnknown* createEqFilterStereo() { return MpPluginBase::createInstanceOf<EqFilterStereo>(); }
-gmpi::IMpUnknown* createEqFilter() { return MpPluginBase::createInstanceOf<EqFilter>(); }
+kv::IMpUnknown* createEqFilterStereo() { return MpPluginBase::createInstanceOf<EqFilterStereo>(); }
+kv::IMpUnknown* createEqFilter() { return MpPluginBase::createInstanceOf<EqFilter>(); }
 
 } // namespace filters

@@ -5,23 +5,23 @@
 
 namespace filters {
 
-gmpi::IMpUnknown* createOnePoleEcoStereo();
-gmpi::IMpUnknown* createOnePoleEco();
-gmpi::IMpUnknown* createButterworthFilterStereo();
-gmpi::IMpUnknown* createButterworthFilter();
-gmpi::IMpUnknown* createCrossoverFilterStereo();
-gmpi::IMpUnknown* createCrossoverFilter();
-gmpi::IMpUnknown* createDiodeFilterStereo();
-gmpi::IMpUnknown* createDiodeFilter();
-gmpi::IMpUnknown* createEqFilterStereo();
-gmpi::IMpUnknown* createEqFilter();
-gmpi::IMpUnknown* createLadderFilterStereo();
-gmpi::IMpUnknown* createLadderFilter();
-gmpi::IMpUnknown* createPhaserSt();
-gmpi::IMpUnknown* createPhaser();
-gmpi::IMpUnknown* createSallenKeyFilterStereo();
-gmpi::IMpUnknown* createSallenKeyFilter();
-gmpi::IMpUnknown* createSvFilterStereo();
-gmpi::IMpUnknown* createStateVariable();
+kv::IMpUnknown* createOnePoleEcoStereo();
+kv::IMpUnknown* createOnePoleEco();
+kv::IMpUnknown* createButterworthFilterStereo();
+kv::IMpUnknown* createButterworthFilter();
+kv::IMpUnknown* createCrossoverFilterStereo();
+kv::IMpUnknown* createCrossoverFilter();
+kv::IMpUnknown* createDiodeFilterStereo();
+kv::IMpUnknown* createDiodeFilter();
+kv::IMpUnknown* createEqFilterStereo();
+kv::IMpUnknown* createEqFilter();
+kv::IMpUnknown* createLadderFilterStereo();
+kv::IMpUnknown* createLadderFilter();
+kv::IMpUnknown* createPhaserSt();
+kv::IMpUnknown* createPhaser();
+kv::IMpUnknown* createSallenKeyFilterStereo();
+kv::IMpUnknown* createSallenKeyFilter();
+kv::IMpUnknown* createSvFilterStereo();
+kv::IMpUnknown* createStateVariable();
 
 } // namespace filters

@@ -102,7 +102,7 @@ struct LadderKernel {
 class LadderFilter final : public MonoDrivenFilter<LadderKernel<1>> {};
 class LadderFilterStereo final : public StereoDrivenFilter<LadderKernel<2>> {};
 
-gmpi::IMpUnknown* createLadderFilter() { return MpPluginBase::createInstanceOf<LadderFilter>(); }
-gmpi::IMpUnknown* createLadderFilterStereo() { return MpPluginBase::createInstanceOf<LadderFilterStereo>(); }
+kv::IMpUnknown* createLadderFilter() { return MpPluginBase::createInstanceOf<LadderFilter>(); }
+kv::IMpUnknown* createLadderFilterStereo() { return MpPluginBase::createInstanceOf<LadderFilterStereo>(); }
 
 } // namespace filters

@@ -122,7 +122,7 @@ public:
     AudioOutPin& outputPin2() override { return pins.outputs[1]; }
 };
 
-gmpi::IMpUnknown* createOnePoleEco() { return MpPluginBase::createInstanceOf<OnePoleEco>(); }
-gmpi::IMpUnknown* createOnePoleEcoStereo() { return MpPluginBase::createInstanceOf<OnePoleEcoStereo>(); }
+kv::IMpUnknown* createOnePoleEco() { return MpPluginBase::createInstanceOf<OnePoleEco>(); }
+kv::IMpUnknown* createOnePoleEcoStereo() { return MpPluginBase::createInstanceOf<OnePoleEcoStereo>(); }
 
 } // namespace filters

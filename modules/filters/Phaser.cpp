@@ -66,7 +66,7 @@ struct PhaserChain : OneShapeFamily {
 class Phaser final : public MonoRampedFilter<PhaserChain<1>> {};
 class PhaserSt final : public StereoRampedFilter<PhaserChain<2>> {};
 
-gmpi::IMpUnknown* createPhaserSt() { return MpPluginBase::createInstanceOf<PhaserSt>(); }
-gmpi::IMpUnknown* createPhaser() { return MpPluginBase::createInstanceOf<Phaser>(); }
+kv::IMpUnknown* createPhaserSt() { return MpPluginBase::createInstanceOf<PhaserSt>(); }
+kv::IMpUnknown* createPhaser() { return MpPluginBase::createInstanceOf<Phaser>(); }
 
 } // namespace filters

@@ -63,7 +63,7 @@ struct SallenChain : OneShapeFamily {
 class SallenKeyFilter final : public MonoRampedFilter<SallenChain<1>> {};
 class SallenKeyFilterStereo final : public StereoRampedFilter<SallenChain<2>> {};
 
-gmpi::IMpUnknown* createSallenKeyFilterStereo() { return MpPluginBase::createInstanceOf<SallenKeyFilterStereo>(); }
-gmpi::IMpUnknown* createSallenKeyFilter() { return MpPluginBase::createInstanceOf<SallenKeyFilter>(); }
+kv::IMpUnknown* createSallenKeyFilterStereo() { return MpPluginBase::createInstanceOf<SallenKeyFilterStereo>(); }
+kv::IMpUnknown* createSallenKeyFilter() { return MpPluginBase::createInstanceOf<SallenKeyFilter>(); }
 
 } // namespace filters

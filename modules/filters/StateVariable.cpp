@@ -63,7 +63,7 @@ struct StateVariableChain : OneShapeFamily {
 class StateVariable final : public MonoRampedFilter<StateVariableChain<1>> {};
 class SvFilterStereo final : public StereoRampedFilter<StateVariableChain<2>> {};
 
-gmpi::IMpUnknown* createSvFilterStereo() { return MpPluginBase::createInstanceOf<SvFilterStereo>(); }
-gmpi::IMpUnknown* createStateVariable() { return MpPluginBase::createInstanceOf<StateVariable>(); }
+kv::IMpUnknown* createSvFilterStereo() { return MpPluginBase::createInstanceOf<SvFilterStereo>(); }
+kv::IMpUnknown* createStateVariable() { return MpPluginBase::createInstanceOf<StateVariable>(); }
 
 } // namespace filters

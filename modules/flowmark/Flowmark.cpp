@@ -36,7 +36,7 @@ private:
 };
 
 const int32_t registered[] = {
-    registerWithFactory(gmpi::kindAudio, u"KV Flowmark", &MpPluginBase::createInstanceOf<Flowmark, gmpi::IMpPlugin>),
+    registerWithFactory(kv::kindAudio, u"KV Flowmark", &MpPluginBase::createInstanceOf<Flowmark, kv::IMpPlugin>),
 };
 
 } // namespace

@@ -9,7 +9,7 @@
 #include "gui/MpGuiGfxBase.h"
 #include "gui/TextConversion.h"
 
-using namespace gmpi_drawing;
+using namespace kv_drawing;
 
 namespace {
 
@@ -45,20 +45,20 @@ inline float draggedValue(float value, float dy, bool fine)
 }
 
 // Menu and tooltip side of the knob.
-class SubControlBase : public gmpi_gui::MpGuiGfxBase {
+class SubControlBase : public kv_gui::MpGuiGfxBase {
 public:
     // Sends every item of menuItems to the host's ContextMenuSink: markers of '-' and '>' as
     // separators, markers of '<' and '|' left out.
-    int32_t buildContextMenu(int32_t, int32_t, gmpi::IMpUnknown* host) override
+    int32_t buildContextMenu(int32_t, int32_t, kv::IMpUnknown* host) override
     {
         if (!host)
-            return gmpi::MP_NOSUPPORT;
+            return kv::MP_NOSUPPORT;
         void* out = nullptr;
-        host->queryInterface(gmpi_gui_api::ContextMenuSink::guid, &out);
+        host->queryInterface(kv_gui_api::ContextMenuSink::guid, &out);
         if (!out)
-            return gmpi::MP_NOSUPPORT;
-        InterfacePtr<gmpi_gui_api::ContextMenuSink> sink =
-            InterfacePtr<gmpi_gui_api::ContextMenuSink>::adopt(static_cast<gmpi_gui_api::ContextMenuSink*>(out));
+            return kv::MP_NOSUPPORT;
+        InterfacePtr<kv_gui_api::ContextMenuSink> sink =
+            InterfacePtr<kv_gui_api::ContextMenuSink>::adopt(static_cast<kv_gui_api::ContextMenuSink*>(out));
         try {
             EnumListParser items(menuItems.value());
             int32_t sent = 0;
@@ -68,14 +68,14 @@ public:
                 if (marker == u'<' || marker == u'|')
                     continue;
                 if (marker != 0)
-                    flags = gmpi_gui_api::separatorItemFlag;
+                    flags = kv_gui_api::separatorItemFlag;
                 const std::string text = utf16ToUtf8(items.itemText);
                 sink->addItem(text.c_str(), items.itemValue, flags);
             }
         } catch (const std::bad_alloc&) {
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         }
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     // The chosen value goes to the host, then the pin rests at -1.
@@ -84,27 +84,27 @@ public:
         menuSelection.assign(value);
         if (menuSelection.value() != -1)
             menuSelection.assign(-1);
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     // The tooltip for the host's string; -2 when it is empty or the host offers no IString.
-    int32_t hostTooltipText(int32_t, int32_t, gmpi::IMpUnknown* host) override
+    int32_t hostTooltipText(int32_t, int32_t, kv::IMpUnknown* host) override
     {
         if (tooltip.value().empty() || !host)
-            return gmpi::MP_NOSUPPORT;
+            return kv::MP_NOSUPPORT;
         void* out = nullptr;
-        host->queryInterface(gmpi::IString::guid, &out);
+        host->queryInterface(kv::IString::guid, &out);
         if (!out)
-            return gmpi::MP_NOSUPPORT;
-        InterfacePtr<gmpi::IString> text = InterfacePtr<gmpi::IString>::adopt(static_cast<gmpi::IString*>(out));
+            return kv::MP_NOSUPPORT;
+        InterfacePtr<kv::IString> text = InterfacePtr<kv::IString>::adopt(static_cast<kv::IString*>(out));
         return assignTooltip(text.get());
     }
 
     // The tooltip, also when empty, into the given string (not counted).
-    int32_t tooltipText(Point, gmpi::IString* text) override
+    int32_t tooltipText(Point, kv::IString* text) override
     {
         if (!text)
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         return assignTooltip(text);
     }
 
@@ -115,15 +115,15 @@ protected:
     StringGuiPin tooltip;
 
 private:
-    int32_t assignTooltip(gmpi::IString* text)
+    int32_t assignTooltip(kv::IString* text)
     {
         try {
             const std::string bytes = tooltip.toUtf8();
             text->assignBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
         } catch (const std::bad_alloc&) {
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         }
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 };
 
@@ -145,10 +145,10 @@ public:
     int32_t layoutMeasure(Size available, Size* desired) override
     {
         if (!desired)
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         desired->width = available.width > 1.0f ? available.width : 1.0f;
         desired->height = available.height > 1.0f ? available.height : 1.0f;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     // On or inside the knob's circle; a NaN point misses.
@@ -156,15 +156,15 @@ public:
     {
         const KnobGeometry g(layoutRect);
         const float dx = p.x - g.cx, dy = p.y - g.cy;
-        return g.side * g.side * 0.25f >= dx * dx + dy * dy ? gmpi::MP_OK : gmpi::MP_FAIL;
+        return g.side * g.side * 0.25f >= dx * dx + dy * dy ? kv::MP_OK : kv::MP_FAIL;
     }
 
     // A filled disc in the body colour and a pointer line in the pointer colour.
-    int32_t paint(gmpi::IMpUnknown* target) override
+    int32_t paint(kv::IMpUnknown* target) override
     {
         const DrawingContextPtr context = DrawingContextPtr::fromTarget(target);
         if (!context)
-            return gmpi::MP_NOSUPPORT;
+            return kv::MP_NOSUPPORT;
 
         const KnobGeometry g(layoutRect);
         const float width = g.radius * 0.16f;
@@ -183,39 +183,39 @@ public:
 
         context.fillEllipse(Ellipse{centre, g.radius, g.radius}, bodyBrush.get());
         context.strokeLine(centre, end, pointerBrush.get(), width, stroke.get());
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     // An accepted press (press flag set, not read-only) takes the pointer; the value stays.
     int32_t pointerPressed(int32_t flags, Point p) override
     {
-        if (readOnly.value() || !(flags & gmpi_gui_api::pressFlag))
-            return gmpi::MP_OK;
+        if (readOnly.value() || !(flags & kv_gui_api::pressFlag))
+            return kv::MP_OK;
         lastPointerPos = p;
         mouseDown.assign(true);
         capturePointer();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     // While the knob holds the pointer, vertical movement since the last move sets the value.
     int32_t pointerMoved(int32_t flags, Point p) override
     {
         if (!isPointerCaptured())
-            return gmpi::MP_FAIL;
-        const float v = draggedValue(value.value(), p.y - lastPointerPos.y, (flags & gmpi_gui_api::fineDragFlag) != 0);
+            return kv::MP_FAIL;
+        const float v = draggedValue(value.value(), p.y - lastPointerPos.y, (flags & kv_gui_api::fineDragFlag) != 0);
         lastPointerPos = p;
         invalidateAll();
         value.assign(v);
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     int32_t pointerReleased(int32_t, Point) override
     {
         if (!isPointerCaptured())
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         releasePointer();
         mouseDown.assign(false);
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
 private:
@@ -227,7 +227,7 @@ private:
 };
 
 const int32_t registered[] = {
-    registerWithFactory(gmpi::kindGui, u"ZN-4 Knob", &MpGuiBase2::createInstanceOf<VectorBase>),
+    registerWithFactory(kv::kindGui, u"ZN-4 Knob", &MpGuiBase2::createInstanceOf<VectorBase>),
 };
 
 } // namespace

@@ -21,7 +21,7 @@ int32_t Unison::prepare()
         maxOctave = osc::octaveLimit(rate);
         inverseSampleRate = 1.0f / rate;
     }
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 void Unison::handlePinChange()

@@ -59,8 +59,8 @@ private:
 };
 
 const int32_t registered[] = {
-    registerWithFactory(gmpi::kindAudio, u"Velna-Polyphony Control", &MpPluginBase::createInstanceOf<PolyphonyControl>),
-    registerWithFactory(gmpi::kindAudio, u"Velna-Polyphony ControlX", &MpPluginBase::createInstanceOf<PolyphonyControlX>),
+    registerWithFactory(kv::kindAudio, u"Velna-Polyphony Control", &MpPluginBase::createInstanceOf<PolyphonyControl>),
+    registerWithFactory(kv::kindAudio, u"Velna-Polyphony ControlX", &MpPluginBase::createInstanceOf<PolyphonyControlX>),
 };
 
 } // namespace

@@ -36,7 +36,7 @@ public:
         opened = true;
         voiceMode.assign(modeMirror.value());
         applyVoiceMode();
-        return listSent ? MpGuiBase2::onOpen() : gmpi::MP_FAIL;
+        return listSent ? MpGuiBase2::onOpen() : kv::MP_FAIL;
     }
 
     void syncVoiceModeFromMirror()
@@ -79,7 +79,7 @@ public:
 };
 
 const int32_t registered[] = {
-    registerWithFactory(gmpi::kindGui, u"Velna-Polyphony Control", &MpGuiBase2::createInstanceOf<PolyphonyControlGui>),
+    registerWithFactory(kv::kindGui, u"Velna-Polyphony Control", &MpGuiBase2::createInstanceOf<PolyphonyControlGui>),
 };
 
 } // namespace

@@ -96,7 +96,7 @@ public:
         floatBSel.assign(0);
         bit19Sel.assign(1);
         writeFlagsBit19();
-        return listsSent ? MpGuiBase2::onOpen() : gmpi::MP_FAIL;
+        return listsSent ? MpGuiBase2::onOpen() : kv::MP_FAIL;
     }
 
     // Flag writers: each puts its own pin into its field of polyphonyFlags.
@@ -198,7 +198,7 @@ private:
 };
 
 const int32_t registered[] = {
-    registerWithFactory(gmpi::kindGui, u"Velna-Polyphony ControlX", &MpGuiBase2::createInstanceOf<PolyphonyControlGuiX>),
+    registerWithFactory(kv::kindGui, u"Velna-Polyphony ControlX", &MpGuiBase2::createInstanceOf<PolyphonyControlGuiX>),
 };
 
 } // namespace

@@ -4,62 +4,62 @@
 #include "host/GuiTestHost.h"
 
 using namespace kvtest;
-using gmpi_drawing::Point;
-using gmpi_drawing::Rect;
+using kv_drawing::Point;
+using kv_drawing::Rect;
 
 namespace {
 
-gmpi::IMpUnknown* createDrawn()
+kv::IMpUnknown* createDrawn()
 {
     void* out = nullptr;
-    gmpi::IMpFactory2* factory = sharedModule(drawnDeliverable).factory();
-    if (!factory || factory->createPlugin(drawnIdentifier, gmpi::kindGui, &out) != gmpi::MP_OK)
+    kv::IMpFactory2* factory = sharedModule(drawnDeliverable).factory();
+    if (!factory || factory->createPlugin(drawnIdentifier, kv::kindGui, &out) != kv::MP_OK)
         return nullptr;
-    return static_cast<gmpi::IMpUnknown*>(out);
+    return static_cast<kv::IMpUnknown*>(out);
 }
 
 } // namespace
 
 TEST(GfxBase, BothPartsAnswerEveryIdentifierAndShareOneCount)
 {
-    gmpi::IMpUnknown* object = createDrawn();
+    kv::IMpUnknown* object = createDrawn();
     ASSERT_NE(nullptr, object);
 
     void* mainPart = nullptr;
-    ASSERT_EQ(gmpi::MP_OK, object->queryInterface(gmpi::IMpUserInterface2B::guid, &mainPart));
+    ASSERT_EQ(kv::MP_OK, object->queryInterface(kv::IMpUserInterface2B::guid, &mainPart));
     EXPECT_EQ(static_cast<void*>(object), mainPart);
     int32_t count = 2;
 
-    const gmpi::Guid graphicsIds[] = {gmpi_gui_api::IMpGraphics::guid, gmpi_gui_api::IMpGraphics2::guid,
-                                      gmpi_gui_api::IMpGraphics3::guid, gmpi_gui_api::IMpGraphics4::guid};
+    const kv::Guid graphicsIds[] = {kv_gui_api::IMpGraphics::guid, kv_gui_api::IMpGraphics2::guid,
+                                      kv_gui_api::IMpGraphics3::guid, kv_gui_api::IMpGraphics4::guid};
     void* graphicsPart = nullptr;
-    ASSERT_EQ(gmpi::MP_OK, object->queryInterface(gmpi_gui_api::IMpGraphics4::guid, &graphicsPart));
+    ASSERT_EQ(kv::MP_OK, object->queryInterface(kv_gui_api::IMpGraphics4::guid, &graphicsPart));
     ++count;
     EXPECT_NE(mainPart, graphicsPart);
-    auto* graphics = static_cast<gmpi_gui_api::IMpGraphics4*>(graphicsPart);
+    auto* graphics = static_cast<kv_gui_api::IMpGraphics4*>(graphicsPart);
 
     // Each identifier, asked through either part, lands on its part and adds one reference.
-    for (const gmpi::Guid& id : graphicsIds) {
-        for (gmpi::IMpUnknown* asker : {object, static_cast<gmpi::IMpUnknown*>(graphics)}) {
+    for (const kv::Guid& id : graphicsIds) {
+        for (kv::IMpUnknown* asker : {object, static_cast<kv::IMpUnknown*>(graphics)}) {
             void* out = nullptr;
-            EXPECT_EQ(gmpi::MP_OK, asker->queryInterface(id, &out));
+            EXPECT_EQ(kv::MP_OK, asker->queryInterface(id, &out));
             EXPECT_EQ(graphicsPart, out);
             ++count;
             EXPECT_EQ(count + 1, graphics->addRef());
-            EXPECT_EQ(count, static_cast<gmpi::IMpUnknown*>(mainPart)->release());
+            EXPECT_EQ(count, static_cast<kv::IMpUnknown*>(mainPart)->release());
         }
     }
-    for (const gmpi::Guid& id : {gmpi::IMpUserInterface2::guid, gmpi::IMpUserInterface2B::guid, gmpi::IMpUnknown::guid}) {
+    for (const kv::Guid& id : {kv::IMpUserInterface2::guid, kv::IMpUserInterface2B::guid, kv::IMpUnknown::guid}) {
         void* out = nullptr;
-        EXPECT_EQ(gmpi::MP_OK, graphics->queryInterface(id, &out));
+        EXPECT_EQ(kv::MP_OK, graphics->queryInterface(id, &out));
         EXPECT_EQ(mainPart, out);
         ++count;
     }
 
     void* none = reinterpret_cast<void*>(0x1);
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, graphics->queryInterface(gmpi_gui_api::GraphicsHost::guid, &none));
+    EXPECT_EQ(kv::MP_NOSUPPORT, graphics->queryInterface(kv_gui_api::GraphicsHost::guid, &none));
     EXPECT_EQ(nullptr, none);
-    EXPECT_EQ(gmpi::MP_FAIL, graphics->queryInterface(gmpi_gui_api::IMpGraphics::guid, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, graphics->queryInterface(kv_gui_api::IMpGraphics::guid, nullptr));
 
     // Give every reference back; the last release destroys the object and returns 0.
     while (count > 1)
@@ -69,7 +69,7 @@ TEST(GfxBase, BothPartsAnswerEveryIdentifierAndShareOneCount)
 
 TEST(GfxBase, NewObjectCountsUpAndIsDestroyedAtZero)
 {
-    gmpi::IMpUnknown* object = createDrawn();
+    kv::IMpUnknown* object = createDrawn();
     ASSERT_NE(nullptr, object);
     EXPECT_EQ(2, object->addRef());
     EXPECT_EQ(3, object->addRef());
@@ -84,9 +84,9 @@ TEST(GfxBase, GraphicsHostIsHeldUntilDestructionAndEveryCallIsSkippedWithoutIt)
     {
         DrawnControl control(drawnDeliverable, drawnIdentifier, host.unknown());
         ASSERT_TRUE(control.ok());
-        EXPECT_EQ(gmpi::MP_NOSUPPORT, control.attachResult); // this host has no GuiHost2
+        EXPECT_EQ(kv::MP_NOSUPPORT, control.attachResult); // this host has no GuiHost2
         EXPECT_EQ(1, host.references);
-        EXPECT_EQ(gmpi::MP_OK, control.hostWrite(valuePin, 0.5f));
+        EXPECT_EQ(kv::MP_OK, control.hostWrite(valuePin, 0.5f));
         EXPECT_EQ(1, host.invalidations());
     }
     EXPECT_EQ(0, host.references);
@@ -96,12 +96,12 @@ TEST(GfxBase, GraphicsHostIsHeldUntilDestructionAndEveryCallIsSkippedWithoutIt)
     DrawnControl control(drawnDeliverable, drawnIdentifier, without.unknown());
     ASSERT_TRUE(control.ok());
     EXPECT_EQ(0, without.references);
-    EXPECT_EQ(gmpi::MP_OK, control.hostWrite(valuePin, 0.5f));
-    EXPECT_EQ(gmpi::MP_OK, control.place(0, 0, 10, 10));
-    EXPECT_EQ(gmpi::MP_OK, control.graphics->pointerPressed(gmpi_gui_api::pressFlag, Point{1, 1}));
+    EXPECT_EQ(kv::MP_OK, control.hostWrite(valuePin, 0.5f));
+    EXPECT_EQ(kv::MP_OK, control.place(0, 0, 10, 10));
+    EXPECT_EQ(kv::MP_OK, control.graphics->pointerPressed(kv_gui_api::pressFlag, Point{1, 1}));
     // Without the host's answer the pointer counts as not captured.
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->pointerMoved(0, Point{2, 2}));
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->pointerReleased(0, Point{2, 2}));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->pointerMoved(0, Point{2, 2}));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->pointerReleased(0, Point{2, 2}));
     EXPECT_TRUE(without.log.empty());
 }
 
@@ -113,15 +113,15 @@ TEST(GfxBase, AttachHoldsGraphicsAndGuiHostsOnceAndReturnsTheGuiBaseResult)
     {
         DrawnControl control(drawnDeliverable, drawnIdentifier, host.unknown());
         ASSERT_TRUE(control.ok());
-        EXPECT_EQ(gmpi::MP_OK, control.attachResult);
+        EXPECT_EQ(kv::MP_OK, control.attachResult);
         EXPECT_EQ(1, host.references);
         EXPECT_EQ(3, gui.references);
 
         // Attaching the same host again replaces the references rather than adding to them.
-        EXPECT_EQ(gmpi::MP_OK, control.main->attachHost(host.unknown()));
+        EXPECT_EQ(kv::MP_OK, control.main->attachHost(host.unknown()));
         EXPECT_EQ(1, host.references);
         EXPECT_EQ(3, gui.references);
-        EXPECT_EQ(gmpi::MP_NOSUPPORT, control.main->attachHost(nullptr));
+        EXPECT_EQ(kv::MP_NOSUPPORT, control.main->attachHost(nullptr));
         EXPECT_EQ(1, host.references);
     }
     EXPECT_EQ(0, host.references);
@@ -147,7 +147,7 @@ TEST(GfxBase, LayoutPlaceStoresChangedRectanglesAndRefusesNonFiniteOnes)
     ASSERT_TRUE(control.ok());
 
     Rect held = {1, 1, 1, 1};
-    EXPECT_EQ(gmpi::MP_OK, control.graphics->clipRect(&held));
+    EXPECT_EQ(kv::MP_OK, control.graphics->clipRect(&held));
     EXPECT_EQ(0.0f, held.left + held.top + held.right + held.bottom);
 
     struct Case {
@@ -158,30 +158,30 @@ TEST(GfxBase, LayoutPlaceStoresChangedRectanglesAndRefusesNonFiniteOnes)
         int invalidations;
     };
     const Case cases[] = {
-        {"first placement", {10, 20, 50, 40}, gmpi::MP_OK, {10, 20, 50, 40}, 1},
-        {"the same rectangle again", {10, 20, 50, 40}, gmpi::MP_OK, {10, 20, 50, 40}, 0},
-        {"one edge changed", {10, 20, 50, 41}, gmpi::MP_OK, {10, 20, 50, 41}, 1},
-        {"left edge changed", {11, 20, 50, 41}, gmpi::MP_OK, {11, 20, 50, 41}, 1},
-        {"NaN edge, others equal", {11, qnan, 50, 41}, gmpi::MP_FAIL, {11, 20, 50, 41}, 0},
-        {"NaN edge, another changed", {0, 0, qnan, 5}, gmpi::MP_FAIL, {11, 20, 50, 41}, 0},
-        {"infinite edge", {0, 0, infinity, 5}, gmpi::MP_FAIL, {11, 20, 50, 41}, 0},
-        {"negative infinite edge", {-infinity, 0, 5, 5}, gmpi::MP_FAIL, {11, 20, 50, 41}, 0},
-        {"-0 equals 0", {0, 0, 0, 0}, gmpi::MP_OK, {0, 0, 0, 0}, 1},
-        {"-0 again", {-0.0f, 0, 0, 0}, gmpi::MP_OK, {0, 0, 0, 0}, 0},
+        {"first placement", {10, 20, 50, 40}, kv::MP_OK, {10, 20, 50, 40}, 1},
+        {"the same rectangle again", {10, 20, 50, 40}, kv::MP_OK, {10, 20, 50, 40}, 0},
+        {"one edge changed", {10, 20, 50, 41}, kv::MP_OK, {10, 20, 50, 41}, 1},
+        {"left edge changed", {11, 20, 50, 41}, kv::MP_OK, {11, 20, 50, 41}, 1},
+        {"NaN edge, others equal", {11, qnan, 50, 41}, kv::MP_FAIL, {11, 20, 50, 41}, 0},
+        {"NaN edge, another changed", {0, 0, qnan, 5}, kv::MP_FAIL, {11, 20, 50, 41}, 0},
+        {"infinite edge", {0, 0, infinity, 5}, kv::MP_FAIL, {11, 20, 50, 41}, 0},
+        {"negative infinite edge", {-infinity, 0, 5, 5}, kv::MP_FAIL, {11, 20, 50, 41}, 0},
+        {"-0 equals 0", {0, 0, 0, 0}, kv::MP_OK, {0, 0, 0, 0}, 1},
+        {"-0 again", {-0.0f, 0, 0, 0}, kv::MP_OK, {0, 0, 0, 0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host.clear();
         EXPECT_EQ(c.result, control.graphics->layoutPlace(&c.rect));
-        ASSERT_EQ(gmpi::MP_OK, control.graphics->clipRect(&held));
+        ASSERT_EQ(kv::MP_OK, control.graphics->clipRect(&held));
         EXPECT_EQ(c.stored.left, held.left);
         EXPECT_EQ(c.stored.top, held.top);
         EXPECT_EQ(c.stored.right, held.right);
         EXPECT_EQ(c.stored.bottom, held.bottom);
         EXPECT_EQ(c.invalidations, host.invalidations());
     }
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->layoutPlace(nullptr));
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->clipRect(nullptr));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->layoutPlace(nullptr));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->clipRect(nullptr));
 }
 
 TEST(GfxBase, HitTestWithFlagsAgreesWithHitTestAndDefaultsDecline)
@@ -190,17 +190,17 @@ TEST(GfxBase, HitTestWithFlagsAgreesWithHitTestAndDefaultsDecline)
     ASSERT_TRUE(control.ok());
     control.place(10, 20, 50, 40);
     const Point points[] = {{10, 20}, {50, 40}, {30, 30}, {9.99f, 30}, {30, 40.01f}, {qnan, 30}, {infinity, infinity}};
-    const int32_t flags[] = {0, gmpi_gui_api::pressFlag, gmpi_gui_api::altDragFlag | gmpi_gui_api::fineDragFlag, -1};
+    const int32_t flags[] = {0, kv_gui_api::pressFlag, kv_gui_api::altDragFlag | kv_gui_api::fineDragFlag, -1};
     for (const Point& p : points)
         for (int32_t f : flags)
             EXPECT_EQ(control.graphics->hitTestPoint(p), control.graphics->hitTestPointWithFlags(f, p))
                 << p.x << ", " << p.y << " flags " << f;
-    EXPECT_EQ(gmpi::MP_OK, control.graphics->hitTestPoint(Point{30, 30}));
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->hitTestPoint(Point{qnan, 30}));
+    EXPECT_EQ(kv::MP_OK, control.graphics->hitTestPoint(Point{30, 30}));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->hitTestPoint(Point{qnan, 30}));
 
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->tooltipText(Point{30, 30}, nullptr));
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->reservedSlot12());
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->hoverChanged(true));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->tooltipText(Point{30, 30}, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->reservedSlot12());
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->hoverChanged(true));
 }
 
 TEST(GfxBase, PointerCaptureGoesThroughTheGraphicsHost)
@@ -209,16 +209,16 @@ TEST(GfxBase, PointerCaptureGoesThroughTheGraphicsHost)
     DrawnControl control(drawnDeliverable, drawnIdentifier, host.unknown());
     ASSERT_TRUE(control.ok());
 
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->pointerMoved(0, Point{1, 1}));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->pointerMoved(0, Point{1, 1}));
     EXPECT_EQ(0, host.invalidations());
 
-    EXPECT_EQ(gmpi::MP_OK, control.graphics->pointerPressed(gmpi_gui_api::pressFlag, Point{1, 1}));
+    EXPECT_EQ(kv::MP_OK, control.graphics->pointerPressed(kv_gui_api::pressFlag, Point{1, 1}));
     EXPECT_TRUE(host.captured);
-    EXPECT_EQ(gmpi::MP_OK, control.graphics->pointerMoved(0, Point{2, 2}));
+    EXPECT_EQ(kv::MP_OK, control.graphics->pointerMoved(0, Point{2, 2}));
     EXPECT_EQ(1, host.invalidations());
-    EXPECT_EQ(gmpi::MP_OK, control.graphics->pointerReleased(0, Point{2, 2}));
+    EXPECT_EQ(kv::MP_OK, control.graphics->pointerReleased(0, Point{2, 2}));
     EXPECT_FALSE(host.captured);
-    EXPECT_EQ(gmpi::MP_FAIL, control.graphics->pointerReleased(0, Point{2, 2}));
+    EXPECT_EQ(kv::MP_FAIL, control.graphics->pointerReleased(0, Point{2, 2}));
     EXPECT_EQ(1, host.count(GraphicsCall::Capture));
     EXPECT_EQ(1, host.count(GraphicsCall::Release));
 }

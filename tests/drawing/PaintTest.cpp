@@ -4,8 +4,8 @@
 #include "DrawnFixture.h"
 
 using namespace kvtest;
-using gmpi_drawing::Colour;
-using gmpi_drawing::Point;
+using kv_drawing::Colour;
+using kv_drawing::Point;
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(Paint, TargetWithoutDrawingContextDrawsNothing)
     auto& [drawing, host, control] = scene;
     ASSERT_TRUE(control.ok());
     drawing.offerContext = false;
-    EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_NOSUPPORT, 0);
+    EXPECT_CLEAN_PAINT(control, drawing, kv::MP_NOSUPPORT, 0);
     EXPECT_TRUE(drawing.log.empty());
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, control.graphics->paint(nullptr));
+    EXPECT_EQ(kv::MP_NOSUPPORT, control.graphics->paint(nullptr));
 }
 
 TEST(Paint, DrawsInOrderWithBrushStateAndPathFigureOfEachCall)
@@ -66,7 +66,7 @@ TEST(Paint, DrawsInOrderWithBrushStateAndPathFigureOfEachCall)
     Scene scene;
     auto& [drawing, host, control] = scene;
     ASSERT_TRUE(control.ok());
-    EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 0);
+    EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 0);
 
     const std::vector<DrawCall> calls = drawing.drawing();
     const std::vector<DrawCall::Kind> expected = {DrawCall::PushClip,    DrawCall::FillPath,      DrawCall::StrokePath,
@@ -127,7 +127,7 @@ TEST(Paint, StopListAndFactoryAreGivenBackAsSoonAsTheirWorkIsDone)
     Scene scene;
     auto& [drawing, host, control] = scene;
     ASSERT_TRUE(control.ok());
-    EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 0);
+    EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 0);
 
     const int stopList = drawing.calls(DrawCall::CreateStopList).at(0).objectId;
     const int made = indexOf(drawing, DrawCall::CreateGradientBrush);
@@ -144,7 +144,7 @@ TEST(Paint, ClipIsPoppedOnceWhenPaintLeavesEarly)
     Scene scene(leaveAfterClip);
     auto& [drawing, host, control] = scene;
     ASSERT_TRUE(control.ok());
-    EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 0);
+    EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 0);
     EXPECT_EQ((std::vector<DrawCall::Kind>{DrawCall::PushClip, DrawCall::PopClip}), kinds(drawing.log));
 }
 
@@ -153,7 +153,7 @@ TEST(Paint, HoldersCopiedAndReassignedKeepTheirObjectsCounted)
     Scene scene(reassignHolders);
     auto& [drawing, host, control] = scene;
     ASSERT_TRUE(control.ok());
-    EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 0);
+    EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 0);
     EXPECT_EQ(7u, drawing.drawing().size()) << drawing.describeLog();
 }
 
@@ -163,11 +163,11 @@ TEST(Paint, KeptPathSurvivesThePaintAndIsGivenBackLater)
     auto& [drawing, host, control] = scene;
     ASSERT_TRUE(control.ok());
     {
-        EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 1);
+        EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 1);
         const int first = drawing.calls(DrawCall::CreatePath).at(0).objectId;
         EXPECT_EQ(1, drawing.refsOf(first));
 
-        EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 1);
+        EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 1);
         EXPECT_EQ(0, drawing.refsOf(first));
     }
     control.main->release(); // destroys the control, which gives back its path
@@ -200,7 +200,7 @@ TEST(Paint, MissingHostObjectsSkipOnlyTheStepsThatNeedThem)
         auto& [drawing, host, control] = scene;
         ASSERT_TRUE(control.ok());
         drawing.*c.missing = false;
-        EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 0);
+        EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 0);
         EXPECT_EQ(c.drawn, kinds(drawing.drawing())) << drawing.describeLog();
     }
 }
@@ -224,10 +224,10 @@ TEST(Paint, NonFiniteGeometryNeverReachesTheHost)
         GraphicsTestHost host;
         DrawnControl control(drawnDeliverable, drawnIdentifier, host.unknown());
         ASSERT_TRUE(control.ok());
-        ASSERT_EQ(gmpi::MP_OK, control.place(c.left, 20, c.right, 40));
+        ASSERT_EQ(kv::MP_OK, control.place(c.left, 20, c.right, 40));
         control.hostWrite(valuePin, c.value);
         RecordingDrawing drawing;
-        EXPECT_CLEAN_PAINT(control, drawing, gmpi::MP_OK, 0); // the recorder reports any non-finite value
+        EXPECT_CLEAN_PAINT(control, drawing, kv::MP_OK, 0); // the recorder reports any non-finite value
         EXPECT_LE(c.minDrawn, static_cast<int>(drawing.drawing().size())) << drawing.describeLog();
     }
 }
@@ -235,7 +235,7 @@ TEST(Paint, NonFiniteGeometryNeverReachesTheHost)
 TEST(RecordingDrawing, ReportsLeaksUnbalancedClipsMisuseAndNonFiniteValues)
 {
     RecordingDrawing drawing;
-    gmpi_drawing::SolidBrush* brush = nullptr;
+    kv_drawing::SolidBrush* brush = nullptr;
     const Colour red = {1, 0, 0, 1};
     drawing.createSolidBrush(&red, &brush);
     ASSERT_NE(nullptr, brush);
@@ -249,7 +249,7 @@ TEST(RecordingDrawing, ReportsLeaksUnbalancedClipsMisuseAndNonFiniteValues)
     EXPECT_NE(std::string::npos, problems.find("after release")) << problems;
 
     RecordingDrawing clips;
-    const gmpi_drawing::Rect r = {0, 0, 1, 1};
+    const kv_drawing::Rect r = {0, 0, 1, 1};
     clips.pushClipRect(&r);
     EXPECT_NE("", clips.checkAfterPaint(0));
     clips.popClipRect();

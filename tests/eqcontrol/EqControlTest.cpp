@@ -12,8 +12,8 @@
 #include "host/GuiTestHost.h"
 
 using namespace kvtest;
-using gmpi_drawing::Colour;
-using gmpi_drawing::Point;
+using kv_drawing::Colour;
+using kv_drawing::Point;
 
 namespace {
 
@@ -24,7 +24,7 @@ enum Pin : int32_t {
 
 const float qnan = std::numeric_limits<float>::quiet_NaN();
 const float infinity = std::numeric_limits<float>::infinity();
-constexpr int32_t altDrag = gmpi_gui_api::altDragFlag;
+constexpr int32_t altDrag = kv_gui_api::altDragFlag;
 
 // One EQ control with a GUI host for its pin writes and a graphics host, drawn into a recorder
 // that outlives it (the control keeps its last path until it is destroyed).
@@ -52,7 +52,7 @@ struct Eq {
     // Measure and place at (0, 0, w, h); the next paint takes the size.
     void layout(float w, float h)
     {
-        gmpi_drawing::Size desired{};
+        kv_drawing::Size desired{};
         control->graphics->layoutMeasure({w, h}, &desired);
         control->place(0, 0, w, h);
     }
@@ -60,10 +60,10 @@ struct Eq {
     void paint(int kept = 1)
     {
         drawing.clear();
-        EXPECT_EQ(gmpi::MP_OK, control->paint(drawing, kept));
+        EXPECT_EQ(kv::MP_OK, control->paint(drawing, kept));
         EXPECT_EQ("", control->paintProblems) << drawing.describeLog();
     }
-    gmpi_gui_api::IMpGraphics4* g() { return control->graphics; }
+    kv_gui_api::IMpGraphics4* g() { return control->graphics; }
 
     RecordingDrawing drawing;
     GuiTestHost pins;
@@ -142,7 +142,7 @@ TEST(EqControl, CreationAndAttachmentMakeNoHostCall)
 {
     Eq eq;
     ASSERT_TRUE(eq.control->ok());
-    EXPECT_EQ(gmpi::MP_OK, eq.control->attachResult);
+    EXPECT_EQ(kv::MP_OK, eq.control->attachResult);
     EXPECT_TRUE(eq.pins.log.empty());
     EXPECT_TRUE(eq.host.log.empty());
 }
@@ -239,7 +239,7 @@ TEST(EqControl, PaintFillsWithAFadingGradientOutlinesAndDrawsTheHandle)
 
     // Hovering swaps the handle's colours at the next paint, without asking for it.
     eq->host.clear();
-    EXPECT_EQ(gmpi::MP_FAIL, eq->g()->hoverChanged(true));
+    EXPECT_EQ(kv::MP_FAIL, eq->g()->hoverChanged(true));
     EXPECT_EQ(0, eq->host.invalidations());
     eq->paint();
     const std::vector<DrawCall> hovered = eq->drawing.drawing();
@@ -333,7 +333,7 @@ TEST(EqControl, NonFiniteGeometryIsNotDrawnAndNeverReachesTheHost)
         SCOPED_TRACE(c.what);
         Eq eq;
         eq.values(c.centre, c.sharpness, c.level);
-        gmpi_drawing::Size desired{};
+        kv_drawing::Size desired{};
         eq.g()->layoutMeasure({c.right - c.left, 100}, &desired);
         eq.control->place(c.left, 0, c.right, 100);
         eq.paint(c.bellDrawn ? 1 : 0); // the recorder reports any non-finite value it is handed
@@ -346,17 +346,17 @@ TEST(EqControl, NonFiniteGeometryIsNotDrawnAndNeverReachesTheHost)
 TEST(EqControl, MeasureWantsAtLeastFourEachWay)
 {
     struct Case {
-        gmpi_drawing::Size available, desired;
+        kv_drawing::Size available, desired;
     };
     const Case cases[] = {{{50, 30}, {50, 30}}, {{1, -2}, {4, 4}}, {{qnan, 10}, {4, 10}}, {{200, qnan}, {200, 4}}};
     Eq eq;
     for (const Case& c : cases) {
-        gmpi_drawing::Size desired{};
-        EXPECT_EQ(gmpi::MP_OK, eq.g()->layoutMeasure(c.available, &desired));
+        kv_drawing::Size desired{};
+        EXPECT_EQ(kv::MP_OK, eq.g()->layoutMeasure(c.available, &desired));
         EXPECT_EQ(c.desired.width, desired.width);
         EXPECT_EQ(c.desired.height, desired.height);
     }
-    EXPECT_EQ(gmpi::MP_FAIL, eq.g()->layoutMeasure({10, 10}, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, eq.g()->layoutMeasure({10, 10}, nullptr));
 }
 
 TEST(EqControl, DraggingTheHandleSendsTheChangedValues)
@@ -392,10 +392,10 @@ TEST(EqControl, DraggingTheHandleSendsTheChangedValues)
         SCOPED_TRACE(c.what);
         auto eq = placedEq(0.5f, 0.2f, 0.5f);
         eq->enables(c.centre, c.sharpness, c.level);
-        EXPECT_EQ(gmpi::MP_OK, eq->g()->pointerPressed(c.pressFlags, c.press));
+        EXPECT_EQ(kv::MP_OK, eq->g()->pointerPressed(c.pressFlags, c.press));
         for (const auto& [flags, p] : c.moves)
-            EXPECT_EQ(gmpi::MP_OK, eq->g()->pointerMoved(flags, p));
-        EXPECT_EQ(gmpi::MP_OK, eq->g()->pointerReleased(0, c.moves.back().second));
+            EXPECT_EQ(kv::MP_OK, eq->g()->pointerMoved(flags, p));
+        EXPECT_EQ(kv::MP_OK, eq->g()->pointerReleased(0, c.moves.back().second));
 
         std::vector<Sent> expected = {{mouseDownPin, 1}};
         expected.insert(expected.end(), c.expected.begin(), c.expected.end());
@@ -411,8 +411,8 @@ TEST(EqControl, DraggingTheHandleSendsTheChangedValues)
 TEST(EqControl, PointerOutsideADragSendsNothingButReleaseStillLetsGo)
 {
     auto eq = placedEq(0.5f, 0.2f, 0.5f);
-    EXPECT_EQ(gmpi::MP_OK, eq->g()->pointerMoved(0, {150, 20}));
-    EXPECT_EQ(gmpi::MP_OK, eq->g()->pointerReleased(0, {150, 20}));
+    EXPECT_EQ(kv::MP_OK, eq->g()->pointerMoved(0, {150, 20}));
+    EXPECT_EQ(kv::MP_OK, eq->g()->pointerReleased(0, {150, 20}));
     EXPECT_TRUE(eq->pins.log.empty()) << eq->pins.describeLog();
     EXPECT_EQ(1, eq->host.count(GraphicsCall::Release));
 
@@ -450,28 +450,28 @@ TEST(EqControl, HitTestIsA24SquareAboutTheHandle)
         Point p;
         int32_t result;
     } cases[] = {
-        {{100, 50}, gmpi::MP_OK},       {{88, 38}, gmpi::MP_OK},         {{111.99f, 61.99f}, gmpi::MP_OK},
-        {{112, 50}, gmpi::MP_FAIL},     {{100, 62}, gmpi::MP_FAIL},      {{87.99f, 50}, gmpi::MP_FAIL},
-        {{100, 37.99f}, gmpi::MP_FAIL}, {{qnan, 50}, gmpi::MP_FAIL},     {{100, qnan}, gmpi::MP_FAIL},
-        {{150, 50}, gmpi::MP_FAIL} /* the curve itself is not hit */,
+        {{100, 50}, kv::MP_OK},       {{88, 38}, kv::MP_OK},         {{111.99f, 61.99f}, kv::MP_OK},
+        {{112, 50}, kv::MP_FAIL},     {{100, 62}, kv::MP_FAIL},      {{87.99f, 50}, kv::MP_FAIL},
+        {{100, 37.99f}, kv::MP_FAIL}, {{qnan, 50}, kv::MP_FAIL},     {{100, qnan}, kv::MP_FAIL},
+        {{150, 50}, kv::MP_FAIL} /* the curve itself is not hit */,
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.result, eq->g()->hitTestPoint(c.p)) << c.p.x << ", " << c.p.y;
-        EXPECT_EQ(c.result, eq->g()->hitTestPointWithFlags(altDrag | gmpi_gui_api::pressFlag, c.p));
+        EXPECT_EQ(c.result, eq->g()->hitTestPointWithFlags(altDrag | kv_gui_api::pressFlag, c.p));
     }
 
     // Nothing is drawn before the first paint, so nothing can be hit.
     Eq fresh;
-    EXPECT_EQ(gmpi::MP_FAIL, fresh.g()->hitTestPoint({0, 0}));
-    EXPECT_EQ(gmpi::MP_FAIL, fresh.g()->hitTestPoint({5, 5}));
+    EXPECT_EQ(kv::MP_FAIL, fresh.g()->hitTestPoint({0, 0}));
+    EXPECT_EQ(kv::MP_FAIL, fresh.g()->hitTestPoint({5, 5}));
 }
 
 TEST(EqControl, HoverIsSentOncePerChangeAndNeverHandled)
 {
     auto eq = placedEq(0.5f, 0.2f, 0.5f);
-    EXPECT_EQ(gmpi::MP_FAIL, eq->g()->hoverChanged(true));
-    EXPECT_EQ(gmpi::MP_FAIL, eq->g()->hoverChanged(true));
-    EXPECT_EQ(gmpi::MP_FAIL, eq->g()->hoverChanged(false));
+    EXPECT_EQ(kv::MP_FAIL, eq->g()->hoverChanged(true));
+    EXPECT_EQ(kv::MP_FAIL, eq->g()->hoverChanged(true));
+    EXPECT_EQ(kv::MP_FAIL, eq->g()->hoverChanged(false));
     expectSent({{hoverPin, 1}, {hoverPin, 0}}, eq->pins);
     EXPECT_TRUE(eq->host.log.empty());
 }
@@ -504,7 +504,7 @@ TEST(EqControl, SurvivesARandomHostileSessionAndSendsOnlyValuesInRange)
         case 1: eq.control->hostWrite(int32_t(3 + random() % 7), uint8_t(random() % 3)); break;
         case 2: eq.text(int32_t(5 + random() % 2), random() % 2 ? u"zz" : u"80FF8000"); break;
         case 3: {
-            gmpi_drawing::Size desired{};
+            kv_drawing::Size desired{};
             eq.g()->layoutMeasure({anyFloat(), anyFloat()}, random() % 4 ? &desired : nullptr);
             break;
         }

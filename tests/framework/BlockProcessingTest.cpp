@@ -17,7 +17,7 @@ TEST_F(RecorderTest, EventsAtZeroTenTenMakeTwoGroupsAndTwoSpans)
 {
     wake();
     EventList events;
-    events.boolValue(0, Flag, true).value(10, Command, 0).add(10, gmpi::MessageEvent, Flag, "m", 1);
+    events.boolValue(0, Flag, true).value(10, Command, 0).add(10, kv::MessageEvent, Flag, "m", 1);
     // The flag's updated mark is gone by the second group; one handlePinChange per group.
     EXPECT_EQ(change(0, FlagUpdated | FlagTrue) + span(0, 10, false) + change(10, CommandUpdated | FlagTrue, 0) +
                   span(10, 54, true),
@@ -50,14 +50,14 @@ struct EventCase {
 };
 
 const EventCase eventCases[] = {
-    {"message for a pin", gmpi::MessageEvent, Flag, false},
-    {"message for an audio input", gmpi::MessageEvent, Input, false},
-    {"message for an unknown pin", gmpi::MessageEvent, 99, false},
-    {"value for an unknown pin", gmpi::ValueEvent, 99, true},
-    {"stream on for pin -1", gmpi::StreamOnEvent, -1, true},
-    {"stream off for an unknown pin", gmpi::StreamOffEvent, INT_MAX, true},
-    {"stream on for a control pin", gmpi::StreamOnEvent, Flag, true},
-    {"value for an audio input", gmpi::ValueEvent, Input, true},
+    {"message for a pin", kv::MessageEvent, Flag, false},
+    {"message for an audio input", kv::MessageEvent, Input, false},
+    {"message for an unknown pin", kv::MessageEvent, 99, false},
+    {"value for an unknown pin", kv::ValueEvent, 99, true},
+    {"stream on for pin -1", kv::StreamOnEvent, -1, true},
+    {"stream off for an unknown pin", kv::StreamOffEvent, INT_MAX, true},
+    {"stream on for a control pin", kv::StreamOnEvent, Flag, true},
+    {"value for an audio input", kv::ValueEvent, Input, true},
     {"type 99", 99, Command, false},
     {"type 105", 105, Command, false},
     {"type 0", 0, Flag, false},
@@ -123,7 +123,7 @@ TEST_F(RecorderTest, NegativeFrameCountRendersAndWritesNothing)
 TEST_F(RecorderTest, BlockWithAnAudioPinWithoutBufferDeliversEventsButRendersNothing)
 {
     wake();
-    ASSERT_EQ(gmpi::MP_OK, object->plugin->assignBuffer(Input, nullptr));
+    ASSERT_EQ(kv::MP_OK, object->plugin->assignBuffer(Input, nullptr));
     EXPECT_EQ(change(0, FlagUpdated | FlagTrue), run(EventList().boolValue(0, Flag, true)));
     EXPECT_EQ(blockFrames, object->unwrittenFrames(Output, 0, blockFrames));
 
@@ -136,7 +136,7 @@ TEST_F(RecorderTest, CyclicEventListEndsTheBlock)
     wake();
     // Two events pointing at each other: the block still returns and renders to its end.
     EventList events;
-    events.add(0, gmpi::MessageEvent, Flag, nullptr, 0).add(5, gmpi::MessageEvent, Flag, nullptr, 0);
+    events.add(0, kv::MessageEvent, Flag, nullptr, 0).add(5, kv::MessageEvent, Flag, nullptr, 0);
     events.back().next = events.head();
     EXPECT_EQ(span(0, 5, false) + span(5, 59, true), run(events));
 

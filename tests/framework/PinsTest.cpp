@@ -17,8 +17,8 @@ TEST(PinIds, RegistrationOrderGivesIdsAndAnExplicitIdMovesTheNextOne)
                   expect::pinValue(0, 5, 105) + expect::pinValue(0, 6, 106) + expect::sleepRequest(),
               host.describeLog());
     float buffer[4] = {};
-    EXPECT_EQ(gmpi::MP_FAIL, object.plugin->assignBuffer(3, buffer));
-    EXPECT_EQ(gmpi::MP_OK, object.plugin->assignBuffer(6, buffer));
+    EXPECT_EQ(kv::MP_FAIL, object.plugin->assignBuffer(3, buffer));
+    EXPECT_EQ(kv::MP_OK, object.plugin->assignBuffer(6, buffer));
 }
 
 namespace {
@@ -56,9 +56,9 @@ TEST_F(RecorderTest, ValueEventsStoreTheirBytesBoundedBySizeAndTheValue)
         const int32_t start = 0x11223344;
         run(EventList().value(0, Command, start).boolValue(0, Flag, true).streamOn(0, Input));
 
-        gmpi::HostEvent e{};
+        kv::HostEvent e{};
         e.time = 5;
-        e.type = gmpi::ValueEvent;
+        e.type = kv::ValueEvent;
         e.pinId = c.pin;
         e.size = c.size;
         std::vector<char> heap(c.data.begin(), c.data.end()); // ASan sees any read past it

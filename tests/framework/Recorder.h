@@ -49,7 +49,7 @@ protected:
         object = std::make_unique<AudioObject>("KvTestModules", u"Test-Module", host);
         ASSERT_TRUE(object->ok());
         object->setupBuffers({intIn, boolIn, audioIn, audioOut, intOut, intOut, intOut}, blockFrames);
-        ASSERT_EQ(gmpi::MP_OK, object->prepare());
+        ASSERT_EQ(kv::MP_OK, object->prepare());
         // Input sample i holds 1000 + i, so the output (input + position) shows which frames ran.
         for (int32_t i = 0; i < blockFrames; ++i)
             object->buffer(Input)[i] = 1000.0f + static_cast<float>(i);

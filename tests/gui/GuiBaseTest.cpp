@@ -10,7 +10,7 @@ using namespace kvtest::testgui;
 
 namespace {
 
-const gmpi::Guid unknownGuid = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+const kv::Guid unknownGuid = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 // What publishAll sends from a new object.
 const std::vector<PinWrite> initialValues = {intWrite(intPin, 0),    floatWrite(floatPin, 0.0f), boolWrite(boolPin, 0),
@@ -23,22 +23,22 @@ TEST(GuiBase, BothUserInterfaceIdentifiersAndIMpUnknownGiveTheMainPartWithOneCou
     GuiTestHost host;
     GuiObject object("KvTestGuiModules", u"Test-Gui", host);
     ASSERT_TRUE(object.ok());
-    gmpi::IMpUserInterface2B* gui = object.gui;
-    for (const gmpi::Guid& iid : {gmpi::IMpUserInterface2B::guid, gmpi::IMpUserInterface2::guid, gmpi::IMpUnknown::guid}) {
+    kv::IMpUserInterface2B* gui = object.gui;
+    for (const kv::Guid& iid : {kv::IMpUserInterface2B::guid, kv::IMpUserInterface2::guid, kv::IMpUnknown::guid}) {
         void* out = nullptr;
-        ASSERT_EQ(gmpi::MP_OK, gui->queryInterface(iid, &out));
+        ASSERT_EQ(kv::MP_OK, gui->queryInterface(iid, &out));
         EXPECT_EQ(static_cast<void*>(gui), out);
     }
     // 1 + three queries
     EXPECT_EQ(5, gui->addRef());
     EXPECT_EQ(4, gui->release());
 
-    for (const gmpi::Guid& iid : {unknownGuid, gmpi::GuiHost2::guid, gmpi::IMpPlugin2::guid}) {
+    for (const kv::Guid& iid : {unknownGuid, kv::GuiHost2::guid, kv::IMpPlugin2::guid}) {
         void* out = reinterpret_cast<void*>(0x1);
-        EXPECT_EQ(gmpi::MP_NOSUPPORT, gui->queryInterface(iid, &out));
+        EXPECT_EQ(kv::MP_NOSUPPORT, gui->queryInterface(iid, &out));
         EXPECT_EQ(nullptr, out);
     }
-    EXPECT_EQ(gmpi::MP_FAIL, gui->queryInterface(gmpi::IMpUnknown::guid, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, gui->queryInterface(kv::IMpUnknown::guid, nullptr));
     // The refused queries took no reference.
     EXPECT_EQ(3, gui->release());
     EXPECT_EQ(2, gui->release());
@@ -51,7 +51,7 @@ TEST(GuiBase, HoldsThreeHostReferencesAndGivesThemBackWhenDestroyed)
     {
         GuiObject object("KvTestGuiModules", u"Test-Gui", host);
         ASSERT_TRUE(object.ok());
-        EXPECT_EQ(gmpi::MP_OK, object.attachResult);
+        EXPECT_EQ(kv::MP_OK, object.attachResult);
         EXPECT_EQ(3, host.references);
         EXPECT_TRUE(host.log.empty()) << "creation and attachment send nothing";
     }
@@ -63,12 +63,12 @@ TEST(GuiBase, SecondAttachHostReleasesTheFirstHostsInterfaces)
     GuiTestHost first, second;
     GuiObject object("KvTestGuiModules", u"Test-Gui", first);
     ASSERT_TRUE(object.ok());
-    EXPECT_EQ(gmpi::MP_OK, object.gui->attachHost(second.unknown()));
+    EXPECT_EQ(kv::MP_OK, object.gui->attachHost(second.unknown()));
     EXPECT_EQ(0, first.references);
     EXPECT_EQ(3, second.references);
 
     // The same host again keeps exactly its three references.
-    EXPECT_EQ(gmpi::MP_OK, object.gui->attachHost(second.unknown()));
+    EXPECT_EQ(kv::MP_OK, object.gui->attachHost(second.unknown()));
     EXPECT_EQ(3, second.references);
 
     hostSetInt(object.gui, intSource, 9);
@@ -82,9 +82,9 @@ TEST(GuiBase, HostWithoutGuiHost2IsRefusedAndWritesAreDropped)
     host.offerGuiHost2 = false;
     GuiObject object("KvTestGuiModules", u"Test-Gui", host);
     ASSERT_TRUE(object.ok());
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, object.attachResult);
+    EXPECT_EQ(kv::MP_NOSUPPORT, object.attachResult);
     EXPECT_EQ(1, host.references) << "GuiHost is still held";
-    EXPECT_EQ(gmpi::MP_OK, object.gui->onOpen());
+    EXPECT_EQ(kv::MP_OK, object.gui->onOpen());
     hostSetInt(object.gui, intSource, 9);
     hostSetInt(object.gui, command, publishAll);
     EXPECT_TRUE(host.log.empty()) << host.describeLog();
@@ -95,7 +95,7 @@ TEST(GuiBase, NullHostIsRefusedAndKeepsTheAttachedOne)
     GuiTestHost host;
     GuiObject object("KvTestGuiModules", u"Test-Gui", host);
     ASSERT_TRUE(object.ok());
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, object.gui->attachHost(nullptr));
+    EXPECT_EQ(kv::MP_NOSUPPORT, object.gui->attachHost(nullptr));
     EXPECT_EQ(3, host.references);
     hostSetInt(object.gui, intSource, 9);
     EXPECT_EQ(std::vector<PinWrite>{intWrite(intPin, 9)}, host.log);
@@ -113,7 +113,7 @@ TEST(GuiBase, AnIdBoundTwiceKeepsItsFirstPin)
 {
     TestGuiFixture f;
     ASSERT_TRUE(f.object.ok());
-    EXPECT_EQ(gmpi::MP_OK, hostSetInt(f.gui(), intSource, 7));
+    EXPECT_EQ(kv::MP_OK, hostSetInt(f.gui(), intSource, 7));
     EXPECT_EQ(std::vector<PinWrite>{intWrite(intPin, 7)}, f.host.log) << f.host.describeLog();
 }
 
@@ -122,19 +122,19 @@ TEST(GuiBase, AnnouncementRunsTheCallbackAndStoringDoesNot)
     TestGuiFixture f;
     ASSERT_TRUE(f.object.ok());
     const int32_t five = 5;
-    EXPECT_EQ(gmpi::MP_OK, f.gui()->storePinValue(counter, 0, 4, &five));
+    EXPECT_EQ(kv::MP_OK, f.gui()->storePinValue(counter, 0, 4, &five));
     EXPECT_TRUE(f.host.log.empty());
-    EXPECT_EQ(gmpi::MP_OK, f.gui()->announcePinUpdate(counter, 3));
-    EXPECT_EQ(gmpi::MP_OK, f.gui()->announcePinUpdate(counter, 0)); // again, with no new value
+    EXPECT_EQ(kv::MP_OK, f.gui()->announcePinUpdate(counter, 3));
+    EXPECT_EQ(kv::MP_OK, f.gui()->announcePinUpdate(counter, 0)); // again, with no new value
     EXPECT_EQ((std::vector<PinWrite>{intWrite(counterOut, 5), intWrite(counterOut, 5)}), f.host.log);
 
     // A pin without callback: announced, nothing runs.
     f.host.clear();
-    EXPECT_EQ(gmpi::MP_OK, f.gui()->announcePinUpdate(intPin, 0));
+    EXPECT_EQ(kv::MP_OK, f.gui()->announcePinUpdate(intPin, 0));
     EXPECT_TRUE(f.host.log.empty());
 
     // The indexed form passes the voice on.
-    EXPECT_EQ(gmpi::MP_OK, hostSetInt(f.gui(), indexed, 42, 7));
+    EXPECT_EQ(kv::MP_OK, hostSetInt(f.gui(), indexed, 42, 7));
     EXPECT_EQ(std::vector<PinWrite>{intWrite(indexedOut, 42, 7)}, f.host.log);
 }
 
@@ -144,17 +144,17 @@ TEST(GuiBase, UnknownPinsAndMissingDataAreRefusedWithNothingChanged)
     ASSERT_TRUE(f.object.ok());
     const int32_t value = 77;
     for (int32_t id : {-1, 11, 19, 22, 100, INT32_MIN, INT32_MAX}) {
-        EXPECT_EQ(gmpi::MP_FAIL, f.gui()->storePinValue(id, 0, 4, &value)) << id;
-        EXPECT_EQ(gmpi::MP_FAIL, f.gui()->announcePinUpdate(id, 0)) << id;
+        EXPECT_EQ(kv::MP_FAIL, f.gui()->storePinValue(id, 0, 4, &value)) << id;
+        EXPECT_EQ(kv::MP_FAIL, f.gui()->announcePinUpdate(id, 0)) << id;
     }
     for (int32_t id : {intPin, floatPin, boolPin, textPin})
-        EXPECT_EQ(gmpi::MP_FAIL, f.gui()->storePinValue(id, 0, 4, nullptr)) << id;
-    EXPECT_EQ(gmpi::MP_OK, f.gui()->storePinValue(textPin, 0, 0, nullptr)) << "an empty text needs no data";
+        EXPECT_EQ(kv::MP_FAIL, f.gui()->storePinValue(id, 0, 4, nullptr)) << id;
+    EXPECT_EQ(kv::MP_OK, f.gui()->storePinValue(textPin, 0, 0, nullptr)) << "an empty text needs no data";
 
-    EXPECT_EQ(gmpi::MP_FAIL, f.gui()->reservedSlot6());
-    EXPECT_EQ(gmpi::MP_FAIL, f.gui()->buildContextMenu(1, 2, f.host.unknown()));
-    EXPECT_EQ(gmpi::MP_FAIL, f.gui()->contextMenuPicked(3));
-    EXPECT_EQ(gmpi::MP_FAIL, f.gui()->hostTooltipText(1, 2, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, f.gui()->reservedSlot6());
+    EXPECT_EQ(kv::MP_FAIL, f.gui()->buildContextMenu(1, 2, f.host.unknown()));
+    EXPECT_EQ(kv::MP_FAIL, f.gui()->contextMenuPicked(3));
+    EXPECT_EQ(kv::MP_FAIL, f.gui()->hostTooltipText(1, 2, nullptr));
 
     EXPECT_EQ(initialValues, f.writesOf(publishAll)) << describe(f.host.log);
 }
@@ -165,23 +165,23 @@ TEST(GuiBase, TextThatCannotBeStoredIsRefusedAndTheOldTextStays)
     ASSERT_TRUE(f.object.ok());
     const std::u16string old = u"kept across the failure";
     const std::u16string longer(100, u'x');
-    ASSERT_EQ(gmpi::MP_OK, hostSetText(f.gui(), textPin, old));
+    ASSERT_EQ(kv::MP_OK, hostSetText(f.gui(), textPin, old));
 
     // A host write.
     f.run(refuseNextAllocation);
-    EXPECT_EQ(gmpi::MP_FAIL, f.gui()->storePinValue(textPin, 0, static_cast<int32_t>(longer.size() * 2), longer.data()));
+    EXPECT_EQ(kv::MP_FAIL, f.gui()->storePinValue(textPin, 0, static_cast<int32_t>(longer.size() * 2), longer.data()));
     EXPECT_EQ(textWrite(textPin, old), f.writesOf(publishAll).at(3));
 
     // A module write from a callback: the announcement fails, nothing is sent or changed.
-    ASSERT_EQ(gmpi::MP_OK, f.gui()->storePinValue(textSource, 0, static_cast<int32_t>(longer.size() * 2), longer.data()));
+    ASSERT_EQ(kv::MP_OK, f.gui()->storePinValue(textSource, 0, static_cast<int32_t>(longer.size() * 2), longer.data()));
     f.run(refuseNextAllocation);
     f.host.clear();
-    EXPECT_EQ(gmpi::MP_FAIL, f.gui()->announcePinUpdate(textSource, 0));
+    EXPECT_EQ(kv::MP_FAIL, f.gui()->announcePinUpdate(textSource, 0));
     EXPECT_TRUE(f.host.log.empty());
     EXPECT_EQ(textWrite(textPin, old), f.writesOf(publishAll).at(3));
 
     // Afterwards the file allocates again.
     f.host.clear();
-    EXPECT_EQ(gmpi::MP_OK, f.gui()->announcePinUpdate(textSource, 0));
+    EXPECT_EQ(kv::MP_OK, f.gui()->announcePinUpdate(textSource, 0));
     EXPECT_EQ(std::vector<PinWrite>{textWrite(textPin, longer)}, f.host.log);
 }

@@ -22,10 +22,10 @@ class GuiHostileHost : public testing::TestWithParam<ModuleInfo> {};
 bool sizeFits(int32_t type, size_t size)
 {
     switch (type) {
-    case gmpi::pinTypeInt:
-    case gmpi::pinTypeFloat: return size == 4;
-    case gmpi::pinTypeBool: return size == 1;
-    case gmpi::pinTypeWideText: return size % 2 == 0;
+    case kv::pinTypeInt:
+    case kv::pinTypeFloat: return size == 4;
+    case kv::pinTypeBool: return size == 1;
+    case kv::pinTypeWideText: return size % 2 == 0;
     default: return true;
     }
 }
@@ -53,7 +53,7 @@ TEST_P(GuiHostileHost, SurvivesHostileValuesAndSendsOnlyDeclaredPins)
     partial.offerGuiHost2 = false;
     GuiObject object(m.deliverable, m.identifier, host);
     ASSERT_TRUE(object.ok()) << m.name();
-    gmpi::IMpUserInterface2B* gui = object.gui;
+    kv::IMpUserInterface2B* gui = object.gui;
 
     const int32_t pinCount = static_cast<int32_t>(m.pins.size());
     const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -103,5 +103,5 @@ TEST_P(GuiHostileHost, SurvivesHostileValuesAndSendsOnlyDeclaredPins)
     EXPECT_TRUE(partial.log.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(AllGuiModules, GuiHostileHost, testing::ValuesIn(modulesOfKind(gmpi::kindGui)),
+INSTANTIATE_TEST_SUITE_P(AllGuiModules, GuiHostileHost, testing::ValuesIn(modulesOfKind(kv::kindGui)),
                          [](const testing::TestParamInfo<ModuleInfo>& info) { return info.param.name(); });

@@ -58,7 +58,7 @@ TEST(GuiPins, FloatPinHoldingNaNTakesTheNextNumber)
     TestGuiFixture f;
     ASSERT_TRUE(f.object.ok());
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    ASSERT_EQ(gmpi::MP_OK, f.gui()->storePinValue(floatPin, 0, 4, &nan));
+    ASSERT_EQ(kv::MP_OK, f.gui()->storePinValue(floatPin, 0, 4, &nan));
     hostSetFloat(f.gui(), floatSource, nan);
     EXPECT_TRUE(f.host.log.empty());
     hostSetFloat(f.gui(), floatSource, 0.0f);
@@ -70,7 +70,7 @@ TEST(GuiPins, BoolPinKeepsTheHostsByteAndReadsAnyNonZeroByteAsTrue)
 {
     TestGuiFixture f;
     ASSERT_TRUE(f.object.ok());
-    ASSERT_EQ(gmpi::MP_OK, store(f, boolPin, "\x02"));
+    ASSERT_EQ(kv::MP_OK, store(f, boolPin, "\x02"));
     EXPECT_EQ(boolWrite(boolPin, 2), current(f, boolPin));
     // A module write of true sees a different byte and sends 1.
     f.host.clear();
@@ -96,7 +96,7 @@ TEST(GuiPins, BoolPinKeepsTheHostsByteAndReadsAnyNonZeroByteAsTrue)
         {"", 9}, // nothing read
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(gmpi::MP_OK, store(f, boolPin, c.bytes));
+        EXPECT_EQ(kv::MP_OK, store(f, boolPin, c.bytes));
         EXPECT_EQ(boolWrite(boolPin, c.stored), current(f, boolPin)) << c.bytes.size() << " bytes";
     }
 }
@@ -119,7 +119,7 @@ TEST(GuiPins, IntAndFloatPinsStoreAtMostFourBytes)
     };
     for (int32_t pin : {intPin, floatPin}) {
         for (const auto& c : cases) {
-            EXPECT_EQ(gmpi::MP_OK, f.gui()->storePinValue(pin, 0, c.size, c.bytes.data()));
+            EXPECT_EQ(kv::MP_OK, f.gui()->storePinValue(pin, 0, c.size, c.bytes.data()));
             const PinWrite w = current(f, pin);
             uint32_t bits = 0;
             ASSERT_EQ(4u, w.bytes.size());
@@ -145,7 +145,7 @@ TEST(GuiPins, TextPinTakesWholeUnitsOfTheHostsBytes)
         {"", 0, u""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(gmpi::MP_OK, f.gui()->storePinValue(textPin, 0, c.size, c.bytes.data()));
+        EXPECT_EQ(kv::MP_OK, f.gui()->storePinValue(textPin, 0, c.size, c.bytes.data()));
         EXPECT_EQ(textWrite(textPin, c.expected), current(f, textPin)) << c.size;
     }
 }
@@ -202,7 +202,7 @@ TEST(GuiPins, Utf8TextIsDecodedWithEachMalformedPartReplaced)
         std::u16string units;
         for (char ch : c.utf8)
             units += static_cast<char16_t>(static_cast<uint8_t>(ch));
-        ASSERT_EQ(gmpi::MP_OK, f.gui()->storePinValue(textSource, 0, static_cast<int32_t>(units.size() * 2), units.data()));
+        ASSERT_EQ(kv::MP_OK, f.gui()->storePinValue(textSource, 0, static_cast<int32_t>(units.size() * 2), units.data()));
         hostSetText(f.gui(), textPin, u"-");
         EXPECT_EQ(std::vector<PinWrite>{textWrite(textPin, c.text)}, f.writesOf(assignUtf8)) << describe(f.host.log);
     }

@@ -37,7 +37,7 @@ enum Command : int32_t {
 struct TestGuiFixture {
     GuiTestHost host;
     GuiObject object{"KvTestGuiModules", u"Test-Gui", host};
-    gmpi::IMpUserInterface2B* gui() { return object.gui; }
+    kv::IMpUserInterface2B* gui() { return object.gui; }
     void run(int32_t c) { hostSetInt(object.gui, command, c); }
     // Runs a command and returns what it wrote (the log is cleared first).
     std::vector<PinWrite> writesOf(int32_t c)

@@ -21,7 +21,7 @@ bool isSentinel(float v)
 AudioObject::AudioObject(const std::string& deliverable, const std::u16string& identifier, AudioTestHost& h, bool attach)
     : host(h)
 {
-    create(deliverable, identifier, gmpi::kindAudio, attach);
+    create(deliverable, identifier, kv::kindAudio, attach);
 }
 
 AudioObject::AudioObject(const ModuleInfo& module, AudioTestHost& h)
@@ -32,7 +32,7 @@ AudioObject::AudioObject(const ModuleInfo& module, AudioTestHost& h)
 
 void AudioObject::create(const std::string& deliverable, const std::u16string& identifier, int32_t kind, bool attach)
 {
-    gmpi::IMpFactory2* factory = sharedModule(deliverable).factory();
+    kv::IMpFactory2* factory = sharedModule(deliverable).factory();
     if (!factory)
         return;
     void* out = nullptr;
@@ -40,13 +40,13 @@ void AudioObject::create(const std::string& deliverable, const std::u16string& i
                           : factory->createPlugin(identifier.c_str(), kind, &out);
     // A create callback may hand out IMpPlugin rather than IMpPlugin2 (their slots differ):
     // reach IMpPlugin2 through queryInterface, which every interface has in slot 0.
-    auto* object = static_cast<gmpi::IMpUnknown*>(out);
+    auto* object = static_cast<kv::IMpUnknown*>(out);
     void* plugin2 = nullptr;
-    if (object && object->queryInterface(gmpi::IMpPlugin2::guid, &plugin2) == gmpi::MP_OK && plugin2) {
+    if (object && object->queryInterface(kv::IMpPlugin2::guid, &plugin2) == kv::MP_OK && plugin2) {
         object->release();
-        plugin = static_cast<gmpi::IMpPlugin2*>(plugin2);
+        plugin = static_cast<kv::IMpPlugin2*>(plugin2);
     } else {
-        plugin = static_cast<gmpi::IMpPlugin2*>(out);
+        plugin = static_cast<kv::IMpPlugin2*>(out);
     }
 }
 
@@ -62,10 +62,10 @@ void AudioObject::setupBuffers(const std::vector<PinInfo>& pins, int32_t maxFram
     buffers.clear();
     outputs.clear();
     for (int32_t id = 0; id < static_cast<int32_t>(pins.size()); ++id) {
-        if (pins[id].type != gmpi::pinTypeAudio)
+        if (pins[id].type != kv::pinTypeAudio)
             continue;
         buffers[id].assign(static_cast<size_t>(maxFrames + 2 * guardFrames), sentinel());
-        outputs[id] = pins[id].direction == gmpi::pinOut;
+        outputs[id] = pins[id].direction == kv::pinOut;
         if (!outputs[id])
             fill(id, 0.0f);
     }

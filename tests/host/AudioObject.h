@@ -27,8 +27,8 @@ public:
     AudioObject(const AudioObject&) = delete;
     AudioObject& operator=(const AudioObject&) = delete;
 
-    int32_t createResult = gmpi::MP_FAIL;
-    gmpi::IMpPlugin2* plugin = nullptr;
+    int32_t createResult = kv::MP_FAIL;
+    kv::IMpPlugin2* plugin = nullptr;
     bool ok() const { return plugin != nullptr; }
 
     // One guarded buffer for each audio pin of pins (ids in order), assigned to the object.

@@ -27,19 +27,19 @@ std::string HostCall::describe() const
     return s.str();
 }
 
-int32_t AudioTestHost::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t AudioTestHost::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (offerAudioHost && (iid == gmpi::AudioHost::guid || iid == gmpi::IMpUnknown::guid))
-        *out = static_cast<gmpi::AudioHost*>(this);
-    else if (offerAux && iid == gmpi::AudioHostAux::guid)
-        *out = static_cast<gmpi::AudioHostAux*>(this);
+    if (offerAudioHost && (iid == kv::AudioHost::guid || iid == kv::IMpUnknown::guid))
+        *out = static_cast<kv::AudioHost*>(this);
+    else if (offerAux && iid == kv::AudioHostAux::guid)
+        *out = static_cast<kv::AudioHostAux*>(this);
     else
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
     addRef();
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t AudioTestHost::setPinValue(int32_t position, int32_t pinId, int32_t size, const void* data)
@@ -52,7 +52,7 @@ int32_t AudioTestHost::setPinValue(int32_t position, int32_t pinId, int32_t size
         c.bytes.assign(p, p + size);
     }
     log.push_back(std::move(c));
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t AudioTestHost::reportPinStreaming(int32_t position, int32_t pinId, bool streaming)
@@ -62,13 +62,13 @@ int32_t AudioTestHost::reportPinStreaming(int32_t position, int32_t pinId, bool 
     c.pinId = pinId;
     c.streaming = streaming;
     log.push_back(std::move(c));
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t AudioTestHost::requestSleep()
 {
     log.push_back(HostCall(HostCall::RequestSleep));
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t AudioTestHost::setSleepCountdown(int32_t* countdown)
@@ -78,7 +78,7 @@ int32_t AudioTestHost::setSleepCountdown(int32_t* countdown)
     if (countdown)
         *countdown = sleepCountdownValue;
     log.push_back(std::move(c));
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t AudioTestHost::querySampleRate(float* rate)
@@ -86,7 +86,7 @@ int32_t AudioTestHost::querySampleRate(float* rate)
     log.push_back(HostCall(HostCall::QuerySampleRate));
     if (rate)
         *rate = sampleRate;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 std::vector<HostCall> AudioTestHost::calls(HostCall::Kind kind) const

@@ -30,7 +30,7 @@ struct HostCall {
     std::string describe() const;
 };
 
-class AudioTestHost : public gmpi::AudioHost, public gmpi::AudioHostAux {
+class AudioTestHost : public kv::AudioHost, public kv::AudioHostAux {
 public:
     // What the host hands out; switch off to play a host that lacks an interface.
     bool offerAudioHost = true;
@@ -42,19 +42,19 @@ public:
     std::vector<HostCall> log;
     int32_t references = 0; // references the objects hold on this host
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return ++references; }
     int32_t release() override { return --references; }
 
     int32_t setPinValue(int32_t position, int32_t pinId, int32_t size, const void* data) override;
     int32_t reportPinStreaming(int32_t position, int32_t pinId, bool streaming) override;
     int32_t requestSleep() override;
-    int32_t reservedSlot6() override { return gmpi::MP_OK; }
+    int32_t reservedSlot6() override { return kv::MP_OK; }
     int32_t setSleepCountdown(int32_t* countdown) override;
     int32_t querySampleRate(float* rate) override;
 
     // The host as the IMpUnknown handed to attachHost.
-    gmpi::IMpUnknown* unknown() { return static_cast<gmpi::AudioHost*>(this); }
+    kv::IMpUnknown* unknown() { return static_cast<kv::AudioHost*>(this); }
 
     // Log filters.
     std::vector<HostCall> calls(HostCall::Kind kind) const;

@@ -29,20 +29,20 @@ public:
         return *this;
     }
 
-    EventList& value(int32_t time, int32_t pinId, int32_t v) { return add(time, gmpi::ValueEvent, pinId, &v, 4); }
+    EventList& value(int32_t time, int32_t pinId, int32_t v) { return add(time, kv::ValueEvent, pinId, &v, 4); }
     EventList& boolValue(int32_t time, int32_t pinId, bool v)
     {
         const char byte = v ? 1 : 0;
-        return add(time, gmpi::ValueEvent, pinId, &byte, 1);
+        return add(time, kv::ValueEvent, pinId, &byte, 1);
     }
-    EventList& streamOn(int32_t time, int32_t pinId) { return add(time, gmpi::StreamOnEvent, pinId, nullptr, 0); }
-    EventList& streamOff(int32_t time, int32_t pinId) { return add(time, gmpi::StreamOffEvent, pinId, nullptr, 0); }
-    EventList& begin(int32_t time = 0) { return add(time, gmpi::BeginEvent, -1, nullptr, 0); }
+    EventList& streamOn(int32_t time, int32_t pinId) { return add(time, kv::StreamOnEvent, pinId, nullptr, 0); }
+    EventList& streamOff(int32_t time, int32_t pinId) { return add(time, kv::StreamOffEvent, pinId, nullptr, 0); }
+    EventList& begin(int32_t time = 0) { return add(time, kv::BeginEvent, -1, nullptr, 0); }
 
     // Any event: data up to 8 bytes goes inline, more is referenced through dataPointer.
     EventList& add(int32_t time, int32_t type, int32_t pinId, const void* data, int32_t size)
     {
-        gmpi::HostEvent e{};
+        kv::HostEvent e{};
         e.time = time;
         e.type = type;
         e.pinId = pinId;
@@ -57,7 +57,7 @@ public:
     }
 
     // An event exactly as given (hostile lists); next is set by the list.
-    EventList& raw(const gmpi::HostEvent& e)
+    EventList& raw(const kv::HostEvent& e)
     {
         events.push_back(e);
         events.back().next = nullptr;
@@ -66,8 +66,8 @@ public:
         return *this;
     }
 
-    const gmpi::HostEvent* head() const { return events.empty() ? nullptr : &events.front(); }
-    gmpi::HostEvent& back() { return events.back(); }
+    const kv::HostEvent* head() const { return events.empty() ? nullptr : &events.front(); }
+    kv::HostEvent& back() { return events.back(); }
     bool empty() const { return events.empty(); }
     void clear()
     {
@@ -85,7 +85,7 @@ private:
         return blobs.size();
     }
 
-    std::deque<gmpi::HostEvent> events; // stable addresses as the list grows
+    std::deque<kv::HostEvent> events; // stable addresses as the list grows
     std::deque<std::string> blobs;
 };
 

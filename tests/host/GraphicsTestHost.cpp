@@ -7,57 +7,57 @@
 
 namespace kvtest {
 
-int32_t GraphicsTestHost::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t GraphicsTestHost::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (offerGraphicsHost && iid == gmpi_gui_api::GraphicsHost::guid) {
-        *out = static_cast<gmpi_gui_api::GraphicsHost*>(this);
+    if (offerGraphicsHost && iid == kv_gui_api::GraphicsHost::guid) {
+        *out = static_cast<kv_gui_api::GraphicsHost*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     if (others)
         return others->queryInterface(iid, out);
-    if (iid == gmpi::IMpUnknown::guid) {
-        *out = static_cast<gmpi::IMpUnknown*>(this);
+    if (iid == kv::IMpUnknown::guid) {
+        *out = static_cast<kv::IMpUnknown*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
-    return gmpi::MP_NOSUPPORT;
+    return kv::MP_NOSUPPORT;
 }
 
-int32_t GraphicsTestHost::invalidateArea(const gmpi_drawing::Rect* rect)
+int32_t GraphicsTestHost::invalidateArea(const kv_drawing::Rect* rect)
 {
     GraphicsCall call{GraphicsCall::Invalidate};
     call.whole = rect == nullptr;
     if (rect)
         call.rect = *rect;
     log.push_back(call);
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GraphicsTestHost::capturePointer()
 {
     log.push_back({GraphicsCall::Capture});
     captured = true;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GraphicsTestHost::isPointerCaptured(int32_t* result)
 {
     log.push_back({GraphicsCall::IsCaptured});
     if (!result)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *result = captured ? 1 : 0;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GraphicsTestHost::releasePointer()
 {
     log.push_back({GraphicsCall::Release});
     captured = false;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int GraphicsTestHost::count(GraphicsCall::Kind kind) const
@@ -81,19 +81,19 @@ std::string GraphicsTestHost::describeLog() const
     return s.str();
 }
 
-DrawnControl::DrawnControl(const std::string& deliverable, const std::u16string& identifier, gmpi::IMpUnknown* host)
+DrawnControl::DrawnControl(const std::string& deliverable, const std::u16string& identifier, kv::IMpUnknown* host)
 {
-    gmpi::IMpFactory2* factory = sharedModule(deliverable).factory();
+    kv::IMpFactory2* factory = sharedModule(deliverable).factory();
     void* out = nullptr;
-    if (!factory || factory->createPlugin(identifier.c_str(), gmpi::kindGui, &out) != gmpi::MP_OK || !out)
+    if (!factory || factory->createPlugin(identifier.c_str(), kv::kindGui, &out) != kv::MP_OK || !out)
         return;
-    auto* created = static_cast<gmpi::IMpUnknown*>(out);
+    auto* created = static_cast<kv::IMpUnknown*>(out);
     void* ui = nullptr;
     void* gfx = nullptr;
-    created->queryInterface(gmpi::IMpUserInterface2B::guid, &ui);
-    created->queryInterface(gmpi_gui_api::IMpGraphics4::guid, &gfx);
-    main = static_cast<gmpi::IMpUserInterface2B*>(ui);
-    graphics = static_cast<gmpi_gui_api::IMpGraphics4*>(gfx);
+    created->queryInterface(kv::IMpUserInterface2B::guid, &ui);
+    created->queryInterface(kv_gui_api::IMpGraphics4::guid, &gfx);
+    main = static_cast<kv::IMpUserInterface2B*>(ui);
+    graphics = static_cast<kv_gui_api::IMpGraphics4*>(gfx);
     // Keep one reference in main: give back the creation's and the graphics query's.
     if (graphics)
         graphics->release();
@@ -117,7 +117,7 @@ int32_t DrawnControl::hostWrite(int32_t pinId, const void* data, int32_t size)
 
 int32_t DrawnControl::place(float left, float top, float right, float bottom)
 {
-    const gmpi_drawing::Rect rect = {left, top, right, bottom};
+    const kv_drawing::Rect rect = {left, top, right, bottom};
     return graphics->layoutPlace(&rect);
 }
 

@@ -15,34 +15,34 @@ struct GraphicsCall {
     enum Kind { Invalidate, Capture, IsCaptured, Release };
     Kind kind;
     bool whole = true;          // Invalidate: null rectangle
-    gmpi_drawing::Rect rect{};  // Invalidate: the rectangle when not whole
+    kv_drawing::Rect rect{};  // Invalidate: the rectangle when not whole
 };
 
-class GraphicsTestHost : public gmpi_gui_api::GraphicsHost {
+class GraphicsTestHost : public kv_gui_api::GraphicsHost {
 public:
     // false: a host without GraphicsHost.
     bool offerGraphicsHost = true;
     // Identifiers this host does not answer are passed on to it (for example the GUI host), so
     // one object can be handed to attachHost. Not counted.
-    gmpi::IMpUnknown* others = nullptr;
+    kv::IMpUnknown* others = nullptr;
 
     std::vector<GraphicsCall> log;
     int32_t references = 0; // references held on this host
     bool captured = false;
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return ++references; }
     int32_t release() override { return --references; }
 
-    int32_t reservedSlot3() override { return gmpi::MP_OK; }
-    int32_t reservedSlot4() override { return gmpi::MP_OK; }
-    int32_t invalidateArea(const gmpi_drawing::Rect* rect) override;
-    int32_t reservedSlot6() override { return gmpi::MP_OK; }
+    int32_t reservedSlot3() override { return kv::MP_OK; }
+    int32_t reservedSlot4() override { return kv::MP_OK; }
+    int32_t invalidateArea(const kv_drawing::Rect* rect) override;
+    int32_t reservedSlot6() override { return kv::MP_OK; }
     int32_t capturePointer() override;
     int32_t isPointerCaptured(int32_t* result) override;
     int32_t releasePointer() override;
 
-    gmpi::IMpUnknown* unknown() { return this; }
+    kv::IMpUnknown* unknown() { return this; }
 
     int count(GraphicsCall::Kind kind) const;
     int invalidations() const { return count(GraphicsCall::Invalidate); }
@@ -54,7 +54,7 @@ public:
 class DrawnControl {
 public:
     // Creates (deliverable, identifier, kind 2) with createPlugin; attaches host when given.
-    DrawnControl(const std::string& deliverable, const std::u16string& identifier, gmpi::IMpUnknown* host = nullptr);
+    DrawnControl(const std::string& deliverable, const std::u16string& identifier, kv::IMpUnknown* host = nullptr);
     ~DrawnControl();
     DrawnControl(const DrawnControl&) = delete;
     DrawnControl& operator=(const DrawnControl&) = delete;
@@ -75,9 +75,9 @@ public:
     int32_t paint(RecordingDrawing& drawing, int kept = 0);
     std::string paintProblems;
 
-    gmpi::IMpUserInterface2B* main = nullptr;
-    gmpi_gui_api::IMpGraphics4* graphics = nullptr; // not counted separately: released with main
-    int32_t attachResult = gmpi::MP_FAIL;
+    kv::IMpUserInterface2B* main = nullptr;
+    kv_gui_api::IMpGraphics4* graphics = nullptr; // not counted separately: released with main
+    int32_t attachResult = kv::MP_FAIL;
 };
 
 } // namespace kvtest

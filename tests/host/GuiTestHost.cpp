@@ -78,19 +78,19 @@ PinWrite bytesWrite(int32_t pinId, const std::string& bytes, int32_t voice)
 
 GuiTestHost::GuiTestHost() { older.host = this; }
 
-int32_t GuiTestHost::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t GuiTestHost::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (offerGuiHost2 && (iid == gmpi::GuiHost2::guid || iid == gmpi::IMpUnknown::guid))
-        *out = static_cast<gmpi::GuiHost2*>(this);
-    else if (offerGuiHost && iid == gmpi::GuiHost::guid)
-        *out = static_cast<gmpi::GuiHost*>(&older);
+    if (offerGuiHost2 && (iid == kv::GuiHost2::guid || iid == kv::IMpUnknown::guid))
+        *out = static_cast<kv::GuiHost2*>(this);
+    else if (offerGuiHost && iid == kv::GuiHost::guid)
+        *out = static_cast<kv::GuiHost*>(&older);
     else
-        return gmpi::MP_NOSUPPORT;
+        return kv::MP_NOSUPPORT;
     addRef();
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 void GuiTestHost::record(int32_t pinId, int32_t size, const void* data, int32_t voice, bool throughGuiHost)
@@ -103,50 +103,50 @@ void GuiTestHost::record(int32_t pinId, int32_t size, const void* data, int32_t 
 int32_t GuiTestHost::setPinValue(int32_t pinId, int32_t size, const void* data, int32_t voice)
 {
     record(pinId, size, data, voice, false);
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t GuiTestHost::OlderPart::setPinValue(int32_t pinId, int32_t size, const void* data, int32_t voice)
 {
     host->record(pinId, size, data, voice, true);
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
-int32_t hostSetBytes(gmpi::IMpUserInterface2* gui, int32_t pinId, const void* data, int32_t size, int32_t voice)
+int32_t hostSetBytes(kv::IMpUserInterface2* gui, int32_t pinId, const void* data, int32_t size, int32_t voice)
 {
     const int32_t stored = gui->storePinValue(pinId, voice, size, data);
     const int32_t announced = gui->announcePinUpdate(pinId, voice);
-    return stored != gmpi::MP_OK ? stored : announced;
+    return stored != kv::MP_OK ? stored : announced;
 }
 
-int32_t hostSetInt(gmpi::IMpUserInterface2* gui, int32_t pinId, int32_t value, int32_t voice)
+int32_t hostSetInt(kv::IMpUserInterface2* gui, int32_t pinId, int32_t value, int32_t voice)
 {
     return hostSetBytes(gui, pinId, &value, 4, voice);
 }
 
-int32_t hostSetFloat(gmpi::IMpUserInterface2* gui, int32_t pinId, float value, int32_t voice)
+int32_t hostSetFloat(kv::IMpUserInterface2* gui, int32_t pinId, float value, int32_t voice)
 {
     return hostSetBytes(gui, pinId, &value, 4, voice);
 }
 
-int32_t hostSetBool(gmpi::IMpUserInterface2* gui, int32_t pinId, uint8_t byte, int32_t voice)
+int32_t hostSetBool(kv::IMpUserInterface2* gui, int32_t pinId, uint8_t byte, int32_t voice)
 {
     return hostSetBytes(gui, pinId, &byte, 1, voice);
 }
 
-int32_t hostSetText(gmpi::IMpUserInterface2* gui, int32_t pinId, const std::u16string& text, int32_t voice)
+int32_t hostSetText(kv::IMpUserInterface2* gui, int32_t pinId, const std::u16string& text, int32_t voice)
 {
     return hostSetBytes(gui, pinId, text.data(), static_cast<int32_t>(text.size() * 2), voice);
 }
 
 GuiObject::GuiObject(const std::string& deliverable, const std::u16string& identifier, GuiTestHost& host, bool attach)
 {
-    gmpi::IMpFactory2* factory = sharedModule(deliverable).factory();
+    kv::IMpFactory2* factory = sharedModule(deliverable).factory();
     if (!factory)
         return;
     void* out = nullptr;
-    createResult = factory->createPlugin(identifier.c_str(), gmpi::kindGui, &out);
-    gui = static_cast<gmpi::IMpUserInterface2B*>(out);
+    createResult = factory->createPlugin(identifier.c_str(), kv::kindGui, &out);
+    gui = static_cast<kv::IMpUserInterface2B*>(out);
     if (gui && attach)
         attachResult = gui->attachHost(host.unknown());
 }

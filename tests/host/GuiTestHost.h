@@ -37,7 +37,7 @@ PinWrite textWrite(int32_t pinId, const std::u16string& text, int32_t voice = 0)
 PinWrite bytesWrite(int32_t pinId, const std::string& bytes, int32_t voice = 0);
 std::string describe(const std::vector<PinWrite>& writes);
 
-class GuiTestHost : public gmpi::GuiHost2 {
+class GuiTestHost : public kv::GuiHost2 {
 public:
     GuiTestHost();
     GuiTestHost(const GuiTestHost&) = delete;
@@ -50,20 +50,20 @@ public:
     std::vector<PinWrite> log;
     int32_t references = 0; // references the objects hold on this host
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return ++references; }
     int32_t release() override { return --references; }
     int32_t setPinValue(int32_t pinId, int32_t size, const void* data, int32_t voice) override;
 
-    gmpi::IMpUnknown* unknown() { return static_cast<gmpi::GuiHost2*>(this); }
+    kv::IMpUnknown* unknown() { return static_cast<kv::GuiHost2*>(this); }
     void clear() { log.clear(); }
     std::string describeLog() const { return describe(log); }
 
 private:
     // The older interface, counted on the same host.
-    struct OlderPart : gmpi::GuiHost {
+    struct OlderPart : kv::GuiHost {
         GuiTestHost* host = nullptr;
-        int32_t queryInterface(const gmpi::Guid& iid, void** out) override { return host->queryInterface(iid, out); }
+        int32_t queryInterface(const kv::Guid& iid, void** out) override { return host->queryInterface(iid, out); }
         int32_t addRef() override { return host->addRef(); }
         int32_t release() override { return host->release(); }
         int32_t setPinValue(int32_t pinId, int32_t size, const void* data, int32_t voice) override;
@@ -74,11 +74,11 @@ private:
 
 // What the host does when it changes a value: storePinValue, then announcePinUpdate.
 // Returns the first result that is not MP_OK, else MP_OK.
-int32_t hostSetBytes(gmpi::IMpUserInterface2* gui, int32_t pinId, const void* data, int32_t size, int32_t voice = 0);
-int32_t hostSetInt(gmpi::IMpUserInterface2* gui, int32_t pinId, int32_t value, int32_t voice = 0);
-int32_t hostSetFloat(gmpi::IMpUserInterface2* gui, int32_t pinId, float value, int32_t voice = 0);
-int32_t hostSetBool(gmpi::IMpUserInterface2* gui, int32_t pinId, uint8_t byte, int32_t voice = 0);
-int32_t hostSetText(gmpi::IMpUserInterface2* gui, int32_t pinId, const std::u16string& text, int32_t voice = 0);
+int32_t hostSetBytes(kv::IMpUserInterface2* gui, int32_t pinId, const void* data, int32_t size, int32_t voice = 0);
+int32_t hostSetInt(kv::IMpUserInterface2* gui, int32_t pinId, int32_t value, int32_t voice = 0);
+int32_t hostSetFloat(kv::IMpUserInterface2* gui, int32_t pinId, float value, int32_t voice = 0);
+int32_t hostSetBool(kv::IMpUserInterface2* gui, int32_t pinId, uint8_t byte, int32_t voice = 0);
+int32_t hostSetText(kv::IMpUserInterface2* gui, int32_t pinId, const std::u16string& text, int32_t voice = 0);
 
 // One GUI object (kind 2) created through a loaded module file with createPlugin, then
 // attached to the host (unless attach is false). Releases its reference when destroyed.
@@ -93,9 +93,9 @@ public:
     // Gives up the object without releasing it (a test that released it itself).
     void forget() { gui = nullptr; }
 
-    int32_t createResult = gmpi::MP_FAIL;
-    int32_t attachResult = gmpi::MP_FAIL;
-    gmpi::IMpUserInterface2B* gui = nullptr;
+    int32_t createResult = kv::MP_FAIL;
+    int32_t attachResult = kv::MP_FAIL;
+    kv::IMpUserInterface2B* gui = nullptr;
 };
 
 } // namespace kvtest

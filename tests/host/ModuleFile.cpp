@@ -63,16 +63,16 @@ void ModuleFile::unload()
     entry = nullptr;
 }
 
-gmpi::IMpFactory2* ModuleFile::factory() const
+kv::IMpFactory2* ModuleFile::factory() const
 {
     if (!entry)
         return nullptr;
     void* unknown = nullptr;
-    if (entry(&unknown) != gmpi::MP_OK || !unknown)
+    if (entry(&unknown) != kv::MP_OK || !unknown)
         return nullptr;
     void* factory2 = nullptr;
-    static_cast<gmpi::IMpUnknown*>(unknown)->queryInterface(gmpi::IMpFactory2::guid, &factory2);
-    return static_cast<gmpi::IMpFactory2*>(factory2);
+    static_cast<kv::IMpUnknown*>(unknown)->queryInterface(kv::IMpFactory2::guid, &factory2);
+    return static_cast<kv::IMpFactory2*>(factory2);
 }
 
 ModuleFile& sharedModule(const std::string& deliverable)

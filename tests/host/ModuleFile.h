@@ -21,7 +21,7 @@ public:
     const std::string& error() const { return loadError; }
     MP_GetFactoryFn getFactoryFunction() const { return entry; }
     // MP_GetFactory, then a query for IMpFactory2; null when either fails. Not counted.
-    gmpi::IMpFactory2* factory() const;
+    kv::IMpFactory2* factory() const;
     // Unloads the file now (runs its exit handlers).
     void unload();
 

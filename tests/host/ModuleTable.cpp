@@ -9,7 +9,7 @@ std::string ModuleInfo::name() const
     std::string s;
     for (char16_t c : identifier)
         s += (c < 128 && c != ' ' && c != '-') ? static_cast<char>(c) : '_';
-    return s + (kind == gmpi::kindGui ? "_Gui" : "");
+    return s + (kind == kv::kindGui ? "_Gui" : "");
 }
 
 const std::vector<ModuleInfo>& moduleTable()

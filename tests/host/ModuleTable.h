@@ -12,14 +12,14 @@
 namespace kvtest {
 
 struct PinInfo {
-    int32_t type;      // gmpi::PinType
-    int32_t direction; // gmpi::pinIn or gmpi::pinOut
+    int32_t type;      // kv::PinType
+    int32_t direction; // kv::pinIn or kv::pinOut
 };
 
 struct ModuleInfo {
     std::string deliverable; // file name without .kvm
     std::u16string identifier;
-    int32_t kind;            // gmpi::kindAudio or gmpi::kindGui
+    int32_t kind;            // kv::kindAudio or kv::kindGui
     std::vector<PinInfo> pins;
 
     std::string name() const; // identifier as ASCII, for test names
@@ -27,15 +27,15 @@ struct ModuleInfo {
 
 const std::vector<ModuleInfo>& moduleTable();
 // The row of an identifier (audio side unless kind says otherwise), or null.
-const ModuleInfo* findModule(const std::u16string& identifier, int32_t kind = gmpi::kindAudio);
+const ModuleInfo* findModule(const std::u16string& identifier, int32_t kind = kv::kindAudio);
 std::vector<ModuleInfo> modulesOfKind(int32_t kind);
 
 // Shorthands for table rows.
-constexpr PinInfo audioIn{gmpi::pinTypeAudio, gmpi::pinIn};
-constexpr PinInfo audioOut{gmpi::pinTypeAudio, gmpi::pinOut};
-constexpr PinInfo boolIn{gmpi::pinTypeBool, gmpi::pinIn};
-constexpr PinInfo intIn{gmpi::pinTypeInt, gmpi::pinIn};
-constexpr PinInfo selectorIn{gmpi::pinTypeIntSelector, gmpi::pinIn};
-constexpr PinInfo intOut{gmpi::pinTypeInt, gmpi::pinOut};
+constexpr PinInfo audioIn{kv::pinTypeAudio, kv::pinIn};
+constexpr PinInfo audioOut{kv::pinTypeAudio, kv::pinOut};
+constexpr PinInfo boolIn{kv::pinTypeBool, kv::pinIn};
+constexpr PinInfo intIn{kv::pinTypeInt, kv::pinIn};
+constexpr PinInfo selectorIn{kv::pinTypeIntSelector, kv::pinIn};
+constexpr PinInfo intOut{kv::pinTypeInt, kv::pinOut};
 
 } // namespace kvtest

@@ -51,16 +51,16 @@ template <class Interface>
 struct Counted : Interface, RecordingDrawing::Object {
     Counted(RecordingDrawing& owner, const char* kind) : Object(owner, kind) {}
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override
+    int32_t queryInterface(const kv::Guid& iid, void** out) override
     {
         if (!out)
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         *out = nullptr;
-        if (!(iid == gmpi::IMpUnknown::guid))
-            return gmpi::MP_NOSUPPORT;
+        if (!(iid == kv::IMpUnknown::guid))
+            return kv::MP_NOSUPPORT;
         *out = static_cast<Interface*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     int32_t addRef() override
     {
@@ -82,7 +82,7 @@ struct Counted : Interface, RecordingDrawing::Object {
 template <class Interface>
 struct CountedResource : Counted<Interface> {
     using Counted<Interface>::Counted;
-    int32_t reservedSlot3() override { return gmpi::MP_OK; }
+    int32_t reservedSlot3() override { return kv::MP_OK; }
 };
 
 } // namespace recording
@@ -94,9 +94,9 @@ struct RecordingDrawing::Factory : Counted<gd::DrawingFactory> {
     explicit Factory(RecordingDrawing& owner) : Counted(owner, "factory") {}
 
     int32_t createPathShape(gd::PathShape** out) override;
-    int32_t reservedSlot4() override { return gmpi::MP_OK; }
-    int32_t reservedSlot5() override { return gmpi::MP_OK; }
-    int32_t reservedSlot6() override { return gmpi::MP_OK; }
+    int32_t reservedSlot4() override { return kv::MP_OK; }
+    int32_t reservedSlot5() override { return kv::MP_OK; }
+    int32_t reservedSlot6() override { return kv::MP_OK; }
     int32_t createStrokeOptions(const gd::StrokeSpec* style, const float* dashes, int32_t dashCount,
                                 gd::StrokeOptions** out) override;
 };
@@ -112,10 +112,10 @@ struct RecordingDrawing::SolidBrushObject : CountedResource<gd::SolidBrush> {
             owner.fail(name() + " used after release by setColour");
         if (!c) {
             owner.fail("setColour with a null colour");
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         }
         call.colour = colour = *c;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     gd::Colour colour;
@@ -184,41 +184,41 @@ struct RecordingDrawing::Builder : Counted<gd::PathBuilder> {
             path.figure.push_back({PathSegment::Begin, start, {}, code});
         owner.log.back().to = start;
         owner.log.back().count = code;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
-    int32_t reservedSlot4() override { return gmpi::MP_OK; }
-    int32_t reservedSlot5() override { return gmpi::MP_OK; }
+    int32_t reservedSlot4() override { return kv::MP_OK; }
+    int32_t reservedSlot5() override { return kv::MP_OK; }
     int32_t endFigure(int32_t code) override
     {
         if (accept(DrawCall::EndFigure, true))
             path.figure.push_back({PathSegment::End, {}, {}, code});
         owner.log.back().count = code;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     int32_t close() override
     {
         if (accept(DrawCall::Close, true))
             path.closed = true;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     int32_t addLine(gd::Point to) override
     {
         if (accept(DrawCall::AddLine, finite(to)))
             path.figure.push_back({PathSegment::Line, to, {}, 0});
         owner.log.back().to = to;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     int32_t addBezier(const gd::BezierSegment* segment) override
     {
         if (!segment) {
             accept(DrawCall::AddBezier, true);
             owner.fail("addBezier with a null segment");
-            return gmpi::MP_FAIL;
+            return kv::MP_FAIL;
         }
         if (accept(DrawCall::AddBezier, finite(*segment)))
             path.figure.push_back({PathSegment::Bezier, segment->end, *segment, 0});
         owner.log.back().to = segment->end;
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 
     Path& path; // builders are kept as long as the recorder, so is the path
@@ -260,15 +260,15 @@ int32_t RecordingDrawing::Factory::createPathShape(gd::PathShape** out)
         owner.fail(name() + " used after release by createPathShape");
     if (!out) {
         owner.fail("createPathShape without an out pointer");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     if (!owner.makePaths)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     Path* path = owner.make<Path>();
     call.objectId = path->id;
     *out = path;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::Factory::createStrokeOptions(const gd::StrokeSpec* style, const float* dashes,
@@ -281,18 +281,18 @@ int32_t RecordingDrawing::Factory::createStrokeOptions(const gd::StrokeSpec* sty
         owner.fail(name() + " used after release by createStrokeOptions");
     if (!out || !style) {
         owner.fail("createStrokeOptions with a null argument");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     call.strokeSpec = *style;
     if (!finite(style->miterLimit) || !finite(style->dashOffset))
         owner.fail("non-finite value in createStrokeOptions");
     if (!owner.makeStrokeOptions)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     Stroke* stroke = owner.make<Stroke>(*style);
     call.objectId = stroke->id;
     *out = stroke;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::Path::openBuilder(gd::PathBuilder** out)
@@ -303,17 +303,17 @@ int32_t RecordingDrawing::Path::openBuilder(gd::PathBuilder** out)
         owner.fail(name() + " used after release by openBuilder");
     if (!out) {
         owner.fail("openBuilder without an out pointer");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     if (opened)
         owner.fail(name() + " opened twice");
     opened = true;
     if (!owner.makeBuilders)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = owner.make<Builder>(*this);
     hasBuilder = true;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 // ---- The context ----
@@ -345,17 +345,17 @@ DrawCall& RecordingDrawing::record(DrawCall::Kind kind)
     return log.back();
 }
 
-int32_t RecordingDrawing::queryInterface(const gmpi::Guid& iid, void** out)
+int32_t RecordingDrawing::queryInterface(const kv::Guid& iid, void** out)
 {
     if (!out)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     *out = nullptr;
-    if (iid == gmpi::IMpUnknown::guid || (offerContext && iid == gd::DrawingContext::guid)) {
+    if (iid == kv::IMpUnknown::guid || (offerContext && iid == gd::DrawingContext::guid)) {
         *out = static_cast<gd::DrawingContext*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
-    return gmpi::MP_NOSUPPORT;
+    return kv::MP_NOSUPPORT;
 }
 
 int32_t RecordingDrawing::getDrawingFactory(gd::DrawingFactory** out)
@@ -363,15 +363,15 @@ int32_t RecordingDrawing::getDrawingFactory(gd::DrawingFactory** out)
     DrawCall& call = record(DrawCall::GetFactory);
     if (!out) {
         fail("getDrawingFactory without an out pointer");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     if (!makeFactory)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     Factory* factory = make<Factory>();
     call.objectId = factory->id;
     *out = factory;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::createSolidBrush(const gd::Colour* colour, gd::SolidBrush** out)
@@ -379,16 +379,16 @@ int32_t RecordingDrawing::createSolidBrush(const gd::Colour* colour, gd::SolidBr
     DrawCall& call = record(DrawCall::CreateSolidBrush);
     if (!out || !colour) {
         fail("createSolidBrush with a null argument");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     call.colour = *colour;
     if (!makeSolidBrushes)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     SolidBrushObject* brush = make<SolidBrushObject>(*colour);
     call.objectId = brush->id;
     *out = brush;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::createGradientStopList(const gd::GradientStop* stops, int32_t count,
@@ -398,7 +398,7 @@ int32_t RecordingDrawing::createGradientStopList(const gd::GradientStop* stops, 
     call.count = count;
     if (!out || !stops || count < 0) {
         fail("createGradientStopList with a null argument or negative count");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     call.stops.assign(stops, stops + count);
@@ -406,11 +406,11 @@ int32_t RecordingDrawing::createGradientStopList(const gd::GradientStop* stops, 
         if (!finite(stop.position))
             fail("non-finite gradient stop position");
     if (!makeStopLists)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     StopList* list = make<StopList>(call.stops);
     call.objectId = list->id;
     *out = list;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::createLinearGradientBrush(const gd::GradientAxis* axis, const gd::BrushOptions* options,
@@ -419,7 +419,7 @@ int32_t RecordingDrawing::createLinearGradientBrush(const gd::GradientAxis* axis
     DrawCall& call = record(DrawCall::CreateGradientBrush);
     if (!out || !axis || !options) {
         fail("createLinearGradientBrush with a null argument");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     *out = nullptr;
     call.axis = *axis;
@@ -428,14 +428,14 @@ int32_t RecordingDrawing::createLinearGradientBrush(const gd::GradientAxis* axis
         fail("non-finite gradient axis");
     StopList* list = lookup<StopList>(stops, "createLinearGradientBrush");
     if (!list)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     call.stops = list->stops;
     if (!makeGradientBrushes)
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     GradientBrushObject* brush = make<GradientBrushObject>(list->stops, *axis, *options);
     call.objectId = brush->id;
     *out = brush;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 BrushState RecordingDrawing::snapshot(gd::Brush* brush, const char* use)
@@ -492,7 +492,7 @@ int32_t RecordingDrawing::strokeLine(gd::Point from, gd::Point to, gd::Brush* br
         fail("non-finite coordinate or width in strokeLine");
     call.brush = snapshot(brush, "strokeLine");
     strokeOptionsOf(options, call, "strokeLine");
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::strokeEllipse(const gd::Ellipse* ellipse, gd::Brush* brush, float width,
@@ -501,23 +501,23 @@ int32_t RecordingDrawing::strokeEllipse(const gd::Ellipse* ellipse, gd::Brush* b
     DrawCall& call = record(DrawCall::StrokeEllipse);
     call.width = width;
     if (!copied(*this, ellipse, call.ellipse, "strokeEllipse"))
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     if (!finite(*ellipse) || !finite(width))
         fail("non-finite coordinate, size or width in strokeEllipse");
     call.brush = snapshot(brush, "strokeEllipse");
     strokeOptionsOf(options, call, "strokeEllipse");
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::fillEllipse(const gd::Ellipse* ellipse, gd::Brush* brush)
 {
     DrawCall& call = record(DrawCall::FillEllipse);
     if (!copied(*this, ellipse, call.ellipse, "fillEllipse"))
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     if (!finite(*ellipse))
         fail("non-finite coordinate or size in fillEllipse");
     call.brush = snapshot(brush, "fillEllipse");
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::strokePath(gd::PathShape* path, gd::Brush* brush, float width, gd::StrokeOptions* options)
@@ -530,7 +530,7 @@ int32_t RecordingDrawing::strokePath(gd::PathShape* path, gd::Brush* brush, floa
     call.objectId = call.path.id;
     call.brush = snapshot(brush, "strokePath");
     strokeOptionsOf(options, call, "strokePath");
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::fillPath(gd::PathShape* path, gd::Brush* brush, gd::Brush* opacityMask)
@@ -540,18 +540,18 @@ int32_t RecordingDrawing::fillPath(gd::PathShape* path, gd::Brush* brush, gd::Br
     call.path = pathState(path, "fillPath");
     call.objectId = call.path.id;
     call.brush = snapshot(brush, "fillPath");
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::pushClipRect(const gd::Rect* rect)
 {
     DrawCall& call = record(DrawCall::PushClip);
     if (!copied(*this, rect, call.rect, "pushClipRect"))
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     if (!finite(*rect))
         fail("non-finite clip rectangle");
     ++clipDepth;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 int32_t RecordingDrawing::popClipRect()
@@ -559,10 +559,10 @@ int32_t RecordingDrawing::popClipRect()
     record(DrawCall::PopClip);
     if (clipDepth == 0) {
         fail("popClipRect without a matching pushClipRect");
-        return gmpi::MP_FAIL;
+        return kv::MP_FAIL;
     }
     --clipDepth;
-    return gmpi::MP_OK;
+    return kv::MP_OK;
 }
 
 // ---- Checks and log ----

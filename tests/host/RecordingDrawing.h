@@ -12,7 +12,7 @@
 
 namespace kvtest {
 
-namespace gd = gmpi_drawing;
+namespace gd = kv_drawing;
 
 // A brush as it was when a drawing call used it.
 struct BrushState {
@@ -91,7 +91,7 @@ public:
     std::vector<std::string> errors;
 
     // The paint target as handed to paint().
-    gmpi::IMpUnknown* target() { return this; }
+    kv::IMpUnknown* target() { return this; }
 
     // Empty when the paint left the host clean: no errors, clips balanced, no reference held on
     // the context, and exactly `kept` objects still referenced (those a control keeps on purpose).
@@ -107,30 +107,30 @@ public:
     std::string describeLog() const;
     void clear() { log.clear(); }
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override;
+    int32_t queryInterface(const kv::Guid& iid, void** out) override;
     int32_t addRef() override { return ++references; }
     int32_t release() override { return --references; }
 
     int32_t getDrawingFactory(gd::DrawingFactory** out) override;
-    int32_t reservedSlot4() override { return gmpi::MP_OK; }
+    int32_t reservedSlot4() override { return kv::MP_OK; }
     int32_t createSolidBrush(const gd::Colour* colour, gd::SolidBrush** out) override;
     int32_t createGradientStopList(const gd::GradientStop* stops, int32_t count, gd::GradientStopList** out) override;
     int32_t createLinearGradientBrush(const gd::GradientAxis* axis, const gd::BrushOptions* options,
                                       gd::GradientStopList* stops, gd::GradientBrush** out) override;
-    int32_t reservedSlot8() override { return gmpi::MP_OK; }
+    int32_t reservedSlot8() override { return kv::MP_OK; }
     int32_t strokeLine(gd::Point from, gd::Point to, gd::Brush* brush, float width, gd::StrokeOptions* options) override;
-    int32_t reservedSlot10() override { return gmpi::MP_OK; }
-    int32_t reservedSlot11() override { return gmpi::MP_OK; }
-    int32_t reservedSlot12() override { return gmpi::MP_OK; }
-    int32_t reservedSlot13() override { return gmpi::MP_OK; }
+    int32_t reservedSlot10() override { return kv::MP_OK; }
+    int32_t reservedSlot11() override { return kv::MP_OK; }
+    int32_t reservedSlot12() override { return kv::MP_OK; }
+    int32_t reservedSlot13() override { return kv::MP_OK; }
     int32_t strokeEllipse(const gd::Ellipse* ellipse, gd::Brush* brush, float width, gd::StrokeOptions* options) override;
     int32_t fillEllipse(const gd::Ellipse* ellipse, gd::Brush* brush) override;
     int32_t strokePath(gd::PathShape* path, gd::Brush* brush, float width, gd::StrokeOptions* options) override;
     int32_t fillPath(gd::PathShape* path, gd::Brush* brush, gd::Brush* opacityMask) override;
-    int32_t reservedSlot18() override { return gmpi::MP_OK; }
-    int32_t reservedSlot19() override { return gmpi::MP_OK; }
-    int32_t reservedSlot20() override { return gmpi::MP_OK; }
-    int32_t reservedSlot21() override { return gmpi::MP_OK; }
+    int32_t reservedSlot18() override { return kv::MP_OK; }
+    int32_t reservedSlot19() override { return kv::MP_OK; }
+    int32_t reservedSlot20() override { return kv::MP_OK; }
+    int32_t reservedSlot21() override { return kv::MP_OK; }
     int32_t pushClipRect(const gd::Rect* rect) override;
     int32_t popClipRect() override;
 

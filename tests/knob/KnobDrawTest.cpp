@@ -6,8 +6,8 @@
 
 using namespace kvtest;
 using namespace kvtest::knob;
-using gmpi_drawing::Colour;
-using gmpi_drawing::Size;
+using kv_drawing::Colour;
+using kv_drawing::Size;
 
 namespace {
 
@@ -57,11 +57,11 @@ TEST(KnobLayout, MeasureTakesTheRoomOfferedAndAtLeastOneUnit)
     } cases[] = {{{0, 0}, {1, 1}}, {{30, 50}, {30, 50}}, {{qnan, 20}, {1, 20}}, {{-5, qnan}, {1, 1}}, {{0.5f, 2}, {1, 2}}};
     for (const auto& c : cases) {
         Size desired{-1, -1};
-        EXPECT_EQ(gmpi::MP_OK, knob.control.graphics->layoutMeasure(c.available, &desired));
+        EXPECT_EQ(kv::MP_OK, knob.control.graphics->layoutMeasure(c.available, &desired));
         EXPECT_EQ(c.desired.width, desired.width) << c.available.width;
         EXPECT_EQ(c.desired.height, desired.height) << c.available.height;
     }
-    EXPECT_EQ(gmpi::MP_FAIL, knob.control.graphics->layoutMeasure({1, 1}, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, knob.control.graphics->layoutMeasure({1, 1}, nullptr));
 }
 
 TEST(KnobLayout, HitTestIsTheCircleOfTheSmallerSide)
@@ -72,9 +72,9 @@ TEST(KnobLayout, HitTestIsTheCircleOfTheSmallerSide)
         float x, y;
         int32_t result;
     } cases[] = {
-        {30, 30, gmpi::MP_OK},    {30, 40, gmpi::MP_OK},   {20, 30, gmpi::MP_OK},    // centre, on the circle
-        {30, 40.01f, gmpi::MP_FAIL}, {41, 30, gmpi::MP_FAIL}, {12, 22, gmpi::MP_FAIL}, // inside the rectangle only
-        {qnan, 30, gmpi::MP_FAIL}, {30, infinity, gmpi::MP_FAIL},
+        {30, 30, kv::MP_OK},    {30, 40, kv::MP_OK},   {20, 30, kv::MP_OK},    // centre, on the circle
+        {30, 40.01f, kv::MP_FAIL}, {41, 30, kv::MP_FAIL}, {12, 22, kv::MP_FAIL}, // inside the rectangle only
+        {qnan, 30, kv::MP_FAIL}, {30, infinity, kv::MP_FAIL},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.result, knob.control.graphics->hitTestPoint({c.x, c.y})) << c.x << ", " << c.y;
@@ -96,7 +96,7 @@ TEST(KnobPaint, DiscInBodyColourAndPointerLineAtTheValuesAngle)
         knob.control.hostWrite(valuePin, c.value);
         knob.setText(bodyColourPin, u"FF8000");
         knob.setText(pointerColourPin, u"80FF0000");
-        EXPECT_CLEAN_PAINT(knob, gmpi::MP_OK);
+        EXPECT_CLEAN_PAINT(knob, kv::MP_OK);
 
         const std::vector<DrawCall> calls = knob.drawing.drawing();
         ASSERT_EQ((std::vector<DrawCall::Kind>{DrawCall::FillEllipse, DrawCall::StrokeLine}), kinds(calls))
@@ -132,7 +132,7 @@ TEST(KnobPaint, ValueWithoutAnAngleDrawsTheDiscOnly)
         PlacedKnob knob;
         ASSERT_TRUE(knob.control.ok());
         knob.control.hostWrite(valuePin, value);
-        EXPECT_CLEAN_PAINT(knob, gmpi::MP_OK);
+        EXPECT_CLEAN_PAINT(knob, kv::MP_OK);
         EXPECT_EQ((std::vector<DrawCall::Kind>{DrawCall::FillEllipse}), kinds(knob.drawing.drawing())) << value;
     }
 }
@@ -141,7 +141,7 @@ TEST(KnobPaint, BeforeLayoutDrawsAtZeroSize)
 {
     KnobFixture knob;
     ASSERT_TRUE(knob.control.ok());
-    EXPECT_CLEAN_PAINT(knob, gmpi::MP_OK);
+    EXPECT_CLEAN_PAINT(knob, kv::MP_OK);
     const std::vector<DrawCall> calls = knob.drawing.drawing();
     ASSERT_EQ((std::vector<DrawCall::Kind>{DrawCall::FillEllipse, DrawCall::StrokeLine}), kinds(calls));
     EXPECT_EQ(0.0f, calls[0].ellipse.radiusX);
@@ -155,20 +155,20 @@ TEST(KnobPaint, MissingHostObjectsSkipWhatNeedsThem)
     {
         PlacedKnob knob;
         knob.drawing.offerContext = false;
-        EXPECT_CLEAN_PAINT(knob, gmpi::MP_NOSUPPORT);
+        EXPECT_CLEAN_PAINT(knob, kv::MP_NOSUPPORT);
         EXPECT_TRUE(knob.drawing.log.empty());
-        EXPECT_EQ(gmpi::MP_NOSUPPORT, knob.control.graphics->paint(nullptr));
+        EXPECT_EQ(kv::MP_NOSUPPORT, knob.control.graphics->paint(nullptr));
     }
     {
         PlacedKnob knob;
         knob.drawing.makeSolidBrushes = false;
-        EXPECT_CLEAN_PAINT(knob, gmpi::MP_OK);
+        EXPECT_CLEAN_PAINT(knob, kv::MP_OK);
         EXPECT_TRUE(knob.drawing.drawing().empty()) << knob.drawing.describeLog();
     }
     {
         PlacedKnob knob;
         knob.drawing.makeFactory = false;
-        EXPECT_CLEAN_PAINT(knob, gmpi::MP_OK);
+        EXPECT_CLEAN_PAINT(knob, kv::MP_OK);
         const std::vector<DrawCall> calls = knob.drawing.drawing();
         ASSERT_EQ(2u, calls.size()) << knob.drawing.describeLog();
         EXPECT_EQ(0, calls[1].strokeOptionsId); // the line is drawn with the host's default stroke
@@ -186,7 +186,7 @@ TEST(KnobPaint, OnlyValueAndColourAnnouncementsAskForARedraw)
                  {mouseDownPin, 0},     {bodyColourPin, 1}, {pointerColourPin, 1}, {readOnlyPin, 0}};
     for (const auto& c : cases) {
         knob.gfx.clear();
-        EXPECT_EQ(gmpi::MP_OK, knob.control.main->announcePinUpdate(c.pin, 0));
+        EXPECT_EQ(kv::MP_OK, knob.control.main->announcePinUpdate(c.pin, 0));
         EXPECT_EQ(c.redraws, knob.gfx.invalidations()) << "pin " << c.pin;
     }
 }

@@ -31,15 +31,15 @@ struct HostObject : Interface {
     int queries = 0;
     int32_t references = 0;
 
-    int32_t queryInterface(const gmpi::Guid& iid, void** out) override
+    int32_t queryInterface(const kv::Guid& iid, void** out) override
     {
         ++queries;
         *out = nullptr;
-        if (!offer || !(iid == Interface::guid || iid == gmpi::IMpUnknown::guid))
-            return gmpi::MP_NOSUPPORT;
+        if (!offer || !(iid == Interface::guid || iid == kv::IMpUnknown::guid))
+            return kv::MP_NOSUPPORT;
         *out = static_cast<Interface*>(this);
         addRef();
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
     int32_t addRef() override { return ++references; }
     int32_t release() override { return --references; }
@@ -57,21 +57,21 @@ inline std::ostream& operator<<(std::ostream& s, const MenuItem& item)
     return s << '"' << item.text << "\" = " << item.value << " flags " << item.flags;
 }
 
-struct MenuSink : HostObject<gmpi_gui_api::ContextMenuSink> {
+struct MenuSink : HostObject<kv_gui_api::ContextMenuSink> {
     std::vector<MenuItem> items;
     int32_t addItem(const char* text, int32_t value, int32_t flags) override
     {
         items.push_back({text, value, flags});
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 };
 
-struct TextReceiver : HostObject<gmpi::IString> {
+struct TextReceiver : HostObject<kv::IString> {
     std::vector<std::string> assigned; // every assignBytes, in order
     int32_t assignBytes(const char* bytes, int32_t count) override
     {
         assigned.emplace_back(bytes, static_cast<size_t>(count));
-        return gmpi::MP_OK;
+        return kv::MP_OK;
     }
 };
 
@@ -103,12 +103,12 @@ struct KnobFixture {
         setText(menuItemsPin, items);
         MenuSink sink;
         const int32_t result = control.main->buildContextMenu(0, 0, &sink);
-        EXPECT_EQ(gmpi::MP_OK, result);
+        EXPECT_EQ(kv::MP_OK, result);
         EXPECT_EQ(0, sink.references);
         return sink.items;
     }
 
-    int32_t press(float x, float y, int32_t flags = gmpi_gui_api::pressFlag)
+    int32_t press(float x, float y, int32_t flags = kv_gui_api::pressFlag)
     {
         return control.graphics->pointerPressed(flags, {x, y});
     }

@@ -110,8 +110,8 @@ TEST(KnobMenuBuild, HostObjectWithoutMenuSinkIsRefused)
     knob.setText(menuItemsPin, u"a,b");
     MenuSink sink;
     sink.offer = false;
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, knob.control.main->buildContextMenu(0, 0, &sink));
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, knob.control.main->buildContextMenu(0, 0, nullptr));
+    EXPECT_EQ(kv::MP_NOSUPPORT, knob.control.main->buildContextMenu(0, 0, &sink));
+    EXPECT_EQ(kv::MP_NOSUPPORT, knob.control.main->buildContextMenu(0, 0, nullptr));
     EXPECT_TRUE(sink.items.empty());
     EXPECT_EQ(0, sink.references);
 }
@@ -120,25 +120,25 @@ TEST(KnobMenuPicked, ChoiceIsSentThenThePinRestsAtMinusOne)
 {
     KnobFixture knob;
     ASSERT_TRUE(knob.control.ok());
-    gmpi::IMpUserInterface2B* main = knob.control.main;
+    kv::IMpUserInterface2B* main = knob.control.main;
 
     // The pin starts at 0, so choosing 0 sends only the reset.
-    EXPECT_EQ(gmpi::MP_OK, main->contextMenuPicked(0));
+    EXPECT_EQ(kv::MP_OK, main->contextMenuPicked(0));
     EXPECT_EQ((std::vector<PinWrite>{intWrite(menuSelectionPin, -1)}), knob.gui.log) << knob.gui.describeLog();
 
     knob.gui.clear();
-    EXPECT_EQ(gmpi::MP_OK, main->contextMenuPicked(5));
+    EXPECT_EQ(kv::MP_OK, main->contextMenuPicked(5));
     EXPECT_EQ((std::vector<PinWrite>{intWrite(menuSelectionPin, 5), intWrite(menuSelectionPin, -1)}), knob.gui.log)
         << knob.gui.describeLog();
 
     knob.gui.clear();
-    EXPECT_EQ(gmpi::MP_OK, main->contextMenuPicked(-1));
+    EXPECT_EQ(kv::MP_OK, main->contextMenuPicked(-1));
     EXPECT_TRUE(knob.gui.log.empty()) << knob.gui.describeLog();
 
     // A host write in between is what the next choice is compared with.
     hostSetInt(main, menuSelectionPin, 7);
     knob.gui.clear();
-    EXPECT_EQ(gmpi::MP_OK, main->contextMenuPicked(7));
+    EXPECT_EQ(kv::MP_OK, main->contextMenuPicked(7));
     EXPECT_EQ((std::vector<PinWrite>{intWrite(menuSelectionPin, -1)}), knob.gui.log) << knob.gui.describeLog();
 }
 
@@ -146,21 +146,21 @@ TEST(KnobTooltip, HostTooltipIsRefusedWhenEmptyOrWithoutStringAndSentAsUtf8)
 {
     KnobFixture knob;
     ASSERT_TRUE(knob.control.ok());
-    gmpi::IMpUserInterface2B* main = knob.control.main;
+    kv::IMpUserInterface2B* main = knob.control.main;
     TextReceiver text;
 
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, main->hostTooltipText(0, 0, &text));
+    EXPECT_EQ(kv::MP_NOSUPPORT, main->hostTooltipText(0, 0, &text));
     EXPECT_EQ(0, text.queries); // an empty tooltip asks the host nothing
 
     knob.setText(tooltipPin, u"\u00E9 \U0001D11E");
-    EXPECT_EQ(gmpi::MP_OK, main->hostTooltipText(0, 0, &text));
+    EXPECT_EQ(kv::MP_OK, main->hostTooltipText(0, 0, &text));
     EXPECT_EQ((std::vector<std::string>{"\xC3\xA9 \xF0\x9D\x84\x9E"}), text.assigned);
     EXPECT_EQ(0, text.references);
 
     TextReceiver refusing;
     refusing.offer = false;
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, main->hostTooltipText(0, 0, &refusing));
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, main->hostTooltipText(0, 0, nullptr));
+    EXPECT_EQ(kv::MP_NOSUPPORT, main->hostTooltipText(0, 0, &refusing));
+    EXPECT_EQ(kv::MP_NOSUPPORT, main->hostTooltipText(0, 0, nullptr));
     EXPECT_TRUE(refusing.assigned.empty());
 }
 
@@ -169,11 +169,11 @@ TEST(KnobTooltip, GraphicsTooltipHandsOverEvenAnEmptyTextWithoutCounting)
     KnobFixture knob;
     ASSERT_TRUE(knob.control.ok());
     TextReceiver text;
-    EXPECT_EQ(gmpi::MP_OK, knob.control.graphics->tooltipText({0, 0}, &text));
+    EXPECT_EQ(kv::MP_OK, knob.control.graphics->tooltipText({0, 0}, &text));
     knob.setText(tooltipPin, u"Cutoff");
-    EXPECT_EQ(gmpi::MP_OK, knob.control.graphics->tooltipText({0, 0}, &text));
+    EXPECT_EQ(kv::MP_OK, knob.control.graphics->tooltipText({0, 0}, &text));
     EXPECT_EQ((std::vector<std::string>{"", "Cutoff"}), text.assigned);
     EXPECT_EQ(0, text.queries);
     EXPECT_EQ(0, text.references);
-    EXPECT_EQ(gmpi::MP_FAIL, knob.control.graphics->tooltipText({0, 0}, nullptr));
+    EXPECT_EQ(kv::MP_FAIL, knob.control.graphics->tooltipText({0, 0}, nullptr));
 }

@@ -10,8 +10,8 @@ using namespace kvtest::knob;
 namespace {
 
 const float qnan = std::numeric_limits<float>::quiet_NaN();
-constexpr int32_t press = gmpi_gui_api::pressFlag;
-constexpr int32_t fine = gmpi_gui_api::fineDragFlag;
+constexpr int32_t press = kv_gui_api::pressFlag;
+constexpr int32_t fine = kv_gui_api::fineDragFlag;
 
 // A placed knob holding `value`, with both logs cleared.
 struct DragKnob : KnobFixture {
@@ -36,8 +36,8 @@ TEST(KnobDrag, VerticalMovementSetsTheValueAtTheCoarseOrFineRate)
     for (const auto& c : cases) {
         DragKnob knob;
         ASSERT_TRUE(knob.control.ok());
-        EXPECT_EQ(gmpi::MP_OK, knob.press(5, 100));
-        EXPECT_EQ(gmpi::MP_OK, knob.move(70, 90, c.flags)); // horizontal movement does nothing
+        EXPECT_EQ(kv::MP_OK, knob.press(5, 100));
+        EXPECT_EQ(kv::MP_OK, knob.move(70, 90, c.flags)); // horizontal movement does nothing
         ASSERT_EQ(2u, knob.writes().size()) << knob.gui.describeLog();
         EXPECT_EQ(boolWrite(mouseDownPin, 1), knob.writes()[0]);
         EXPECT_EQ(valuePin, knob.writes()[1].pinId);
@@ -53,11 +53,11 @@ TEST(KnobDrag, EachMoveCountsFromThePreviousOneAndRepeatsSendNothingButRedraw)
     knob.move(0, 90);
     knob.gui.clear();
     knob.gfx.clear();
-    EXPECT_EQ(gmpi::MP_OK, knob.move(0, 90));
+    EXPECT_EQ(kv::MP_OK, knob.move(0, 90));
     EXPECT_TRUE(knob.writes().empty()) << knob.gui.describeLog();
     EXPECT_EQ(1, knob.gfx.invalidations());
 
-    EXPECT_EQ(gmpi::MP_OK, knob.move(0, 110)); // 20 down from the last move: 0.55 - 0.1
+    EXPECT_EQ(kv::MP_OK, knob.move(0, 110)); // 20 down from the last move: 0.55 - 0.1
     ASSERT_EQ(1u, knob.writes().size());
     EXPECT_FLOAT_EQ(0.45f, knob.writes()[0].floatValue());
 }
@@ -98,10 +98,10 @@ TEST(KnobDrag, MouseDownIsSentOncePerCaptureAndTheReleaseEndsIt)
 {
     DragKnob knob;
     ASSERT_TRUE(knob.control.ok());
-    EXPECT_EQ(gmpi::MP_OK, knob.press(0, 0));
-    EXPECT_EQ(gmpi::MP_OK, knob.press(0, 0));
+    EXPECT_EQ(kv::MP_OK, knob.press(0, 0));
+    EXPECT_EQ(kv::MP_OK, knob.press(0, 0));
     EXPECT_EQ(2, knob.gfx.count(GraphicsCall::Capture));
-    EXPECT_EQ(gmpi::MP_OK, knob.releaseAt(0, 0));
+    EXPECT_EQ(kv::MP_OK, knob.releaseAt(0, 0));
     EXPECT_EQ(1, knob.gfx.count(GraphicsCall::Release));
     EXPECT_EQ((std::vector<PinWrite>{boolWrite(mouseDownPin, 1), boolWrite(mouseDownPin, 0)}), knob.writes())
         << knob.gui.describeLog();
@@ -109,8 +109,8 @@ TEST(KnobDrag, MouseDownIsSentOncePerCaptureAndTheReleaseEndsIt)
     // Not holding the pointer any more: release and move decline and change nothing.
     knob.gui.clear();
     knob.gfx.clear();
-    EXPECT_EQ(gmpi::MP_FAIL, knob.releaseAt(0, 0));
-    EXPECT_EQ(gmpi::MP_FAIL, knob.move(0, 50));
+    EXPECT_EQ(kv::MP_FAIL, knob.releaseAt(0, 0));
+    EXPECT_EQ(kv::MP_FAIL, knob.move(0, 50));
     EXPECT_EQ(0, knob.gfx.count(GraphicsCall::Release));
     EXPECT_EQ(0, knob.gfx.invalidations());
     EXPECT_TRUE(knob.writes().empty());
@@ -127,8 +127,8 @@ TEST(KnobDrag, PressesWithoutThePressFlagOrWhileReadOnlyAreIgnored)
         DragKnob knob;
         ASSERT_TRUE(knob.control.ok());
         hostSetBool(knob.control.main, readOnlyPin, c.readOnlyByte);
-        EXPECT_EQ(gmpi::MP_OK, knob.press(0, 0, c.flags)) << c.name;
-        EXPECT_EQ(gmpi::MP_FAIL, knob.move(0, -50)) << c.name;
+        EXPECT_EQ(kv::MP_OK, knob.press(0, 0, c.flags)) << c.name;
+        EXPECT_EQ(kv::MP_FAIL, knob.move(0, -50)) << c.name;
         EXPECT_EQ(0, knob.gfx.count(GraphicsCall::Capture)) << c.name;
         EXPECT_TRUE(knob.writes().empty()) << c.name << "\n" << knob.gui.describeLog();
     }
@@ -139,7 +139,7 @@ TEST(KnobDrag, ReadOnlySetDuringADragDoesNotEndIt)
     DragKnob knob;
     knob.press(0, 0);
     hostSetBool(knob.control.main, readOnlyPin, 1);
-    EXPECT_EQ(gmpi::MP_OK, knob.move(0, -20));
+    EXPECT_EQ(kv::MP_OK, knob.move(0, -20));
     EXPECT_FLOAT_EQ(0.6f, knob.writes().back().floatValue());
 }
 
@@ -147,9 +147,9 @@ TEST(KnobDrag, WithoutGraphicsHostNothingIsCapturedAndMovesDecline)
 {
     DragKnob knob(0.5f, false);
     ASSERT_TRUE(knob.control.ok());
-    EXPECT_EQ(gmpi::MP_OK, knob.press(0, 0));
-    EXPECT_EQ(gmpi::MP_FAIL, knob.move(0, -20));
-    EXPECT_EQ(gmpi::MP_FAIL, knob.releaseAt(0, 0));
+    EXPECT_EQ(kv::MP_OK, knob.press(0, 0));
+    EXPECT_EQ(kv::MP_FAIL, knob.move(0, -20));
+    EXPECT_EQ(kv::MP_FAIL, knob.releaseAt(0, 0));
     EXPECT_TRUE(knob.gfx.log.empty());
     // The press was accepted; only the capture had nowhere to go.
     EXPECT_EQ((std::vector<PinWrite>{boolWrite(mouseDownPin, 1)}), knob.writes()) << knob.gui.describeLog();
@@ -159,10 +159,10 @@ TEST(KnobDrag, EventsBeforeLayoutOrAttachmentAreHarmless)
 {
     DrawnControl unattached{"ZN4Knob", u"ZN-4 Knob"};
     ASSERT_TRUE(unattached.ok());
-    EXPECT_EQ(gmpi::MP_OK, unattached.graphics->pointerPressed(press, {qnan, 1e38f}));
-    EXPECT_EQ(gmpi::MP_FAIL, unattached.graphics->pointerMoved(0, {1, 2}));
-    EXPECT_EQ(gmpi::MP_FAIL, unattached.graphics->pointerReleased(0, {1, 2}));
-    EXPECT_EQ(gmpi::MP_OK, unattached.main->contextMenuPicked(3));
-    EXPECT_EQ(gmpi::MP_FAIL, unattached.graphics->hitTestPoint({0.5f, 0.5f}));
-    EXPECT_EQ(gmpi::MP_OK, unattached.graphics->hitTestPoint({0, 0})); // the zero-size circle's centre
+    EXPECT_EQ(kv::MP_OK, unattached.graphics->pointerPressed(press, {qnan, 1e38f}));
+    EXPECT_EQ(kv::MP_FAIL, unattached.graphics->pointerMoved(0, {1, 2}));
+    EXPECT_EQ(kv::MP_FAIL, unattached.graphics->pointerReleased(0, {1, 2}));
+    EXPECT_EQ(kv::MP_OK, unattached.main->contextMenuPicked(3));
+    EXPECT_EQ(kv::MP_FAIL, unattached.graphics->hitTestPoint({0.5f, 0.5f}));
+    EXPECT_EQ(kv::MP_OK, unattached.graphics->hitTestPoint({0, 0})); // the zero-size circle's centre
 }

@@ -74,19 +74,19 @@ TEST(BandLimitedOscillators, EachIdentifierCreatesItsObjectWithItsPinsAndNoGuiSi
         int32_t pins;
     } cases[] = {{u"Velna-Oscillator DPW", 7}, {u"Velna-Oscillator DPW Sync", 8}, {u"Velna-Oscillator polyBLEP", 8},
                  {u"Velna-Oscillator Alpha", 8}, {u"Velna-Oscillator Unison polyBLEP", 10}, {u"Velna-Unison", 4}};
-    gmpi::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
+    kv::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
     ASSERT_NE(nullptr, factory);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pins);
         AudioTestHost host;
         void* out = reinterpret_cast<void*>(0x1);
-        EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(c.id, gmpi::kindGui, host.unknown(), &out));
+        EXPECT_EQ(kv::MP_NOSUPPORT, factory->createWithHost(c.id, kv::kindGui, host.unknown(), &out));
         AudioObject object("Velna-Oscillator", c.id, host);
         ASSERT_TRUE(object.ok());
         float buffer[4] = {};
         for (int32_t id = 0; id < c.pins; ++id)
-            EXPECT_EQ(gmpi::MP_OK, object.plugin->assignBuffer(id, buffer)) << id;
-        EXPECT_EQ(gmpi::MP_FAIL, object.plugin->assignBuffer(c.pins, buffer));
+            EXPECT_EQ(kv::MP_OK, object.plugin->assignBuffer(id, buffer)) << id;
+        EXPECT_EQ(kv::MP_FAIL, object.plugin->assignBuffer(c.pins, buffer));
     }
 }
 

@@ -50,7 +50,7 @@ struct GeneratorObject {
             return;
         object.setupBuffers(g.pins, 64);
         for (int32_t pin = 0; pin < static_cast<int32_t>(g.pins.size()); ++pin) {
-            if (g.pins[static_cast<size_t>(pin)].type == gmpi::pinTypeAudio && !object.isOutput(pin))
+            if (g.pins[static_cast<size_t>(pin)].type == kv::pinTypeAudio && !object.isOutput(pin))
                 object.fill(pin, g.inputs.count(pin) ? g.inputs.at(pin) : 0.0f);
         }
         object.prepare();

@@ -21,9 +21,9 @@ struct GeneratorRun {
         : id(std::move(identifier)), pins(std::move(pinList)), frames(frameCount)
     {
         for (int32_t pin = 0; pin < static_cast<int32_t>(pins.size()); ++pin) {
-            if (pins[static_cast<size_t>(pin)].type == gmpi::pinTypeAudio && pins[static_cast<size_t>(pin)].direction == gmpi::pinIn)
+            if (pins[static_cast<size_t>(pin)].type == kv::pinTypeAudio && pins[static_cast<size_t>(pin)].direction == kv::pinIn)
                 inputs[pin].assign(static_cast<size_t>(frames), 0.0f);
-            if (pins[static_cast<size_t>(pin)].direction == gmpi::pinOut)
+            if (pins[static_cast<size_t>(pin)].direction == kv::pinOut)
                 outputPin = pin;
         }
     }
@@ -70,7 +70,7 @@ struct GeneratorRun {
             for (const Value& v : values) {
                 if (v.time < start || v.time >= start + n)
                     continue;
-                if (pins[static_cast<size_t>(v.pin)].type == gmpi::pinTypeBool)
+                if (pins[static_cast<size_t>(v.pin)].type == kv::pinTypeBool)
                     events.boolValue(v.time - start, v.pin, v.value != 0);
                 else
                     events.value(v.time - start, v.pin, v.value);

@@ -89,21 +89,21 @@ bool bitEqual(const std::vector<float>& a, const std::vector<float>& b)
 TEST(Oscillator, RegisteredUnderItsExactIdentifierWithSevenPins)
 {
     AudioTestHost host;
-    gmpi::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
+    kv::IMpFactory2* factory = sharedModule("Velna-Oscillator").factory();
     ASSERT_NE(nullptr, factory);
     void* out = reinterpret_cast<void*>(0x1);
     for (const char16_t* name : {u"Velna-Oscillator D", u"Velna-Oscillator poly", u"Velna-Oscillato", u"velna-oscillator"}) {
-        EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(name, gmpi::kindAudio, host.unknown(), &out));
+        EXPECT_EQ(kv::MP_NOSUPPORT, factory->createWithHost(name, kv::kindAudio, host.unknown(), &out));
         EXPECT_EQ(nullptr, out);
     }
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createWithHost(u"Velna-Oscillator", gmpi::kindGui, host.unknown(), &out));
+    EXPECT_EQ(kv::MP_NOSUPPORT, factory->createWithHost(u"Velna-Oscillator", kv::kindGui, host.unknown(), &out));
 
     AudioObject object("Velna-Oscillator", u"Velna-Oscillator", host);
     ASSERT_TRUE(object.ok());
     float buffer[4] = {};
     for (int32_t id = 0; id < 7; ++id)
-        EXPECT_EQ(gmpi::MP_OK, object.plugin->assignBuffer(id, buffer)) << id;
-    EXPECT_EQ(gmpi::MP_FAIL, object.plugin->assignBuffer(7, buffer));
+        EXPECT_EQ(kv::MP_OK, object.plugin->assignBuffer(id, buffer)) << id;
+    EXPECT_EQ(kv::MP_FAIL, object.plugin->assignBuffer(7, buffer));
 }
 
 TEST(Oscillator, EachWaveformStartsOnItsShapeAndSpansUnitHeightAt440Hz)

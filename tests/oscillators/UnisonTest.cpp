@@ -84,7 +84,7 @@ TEST(Unison, AlwaysStreamsAndNeverSleeps)
     AudioObject object("Velna-Oscillator", u"Velna-Unison", host);
     ASSERT_TRUE(object.ok());
     object.setupBuffers(unisonPins, 64);
-    EXPECT_EQ(gmpi::MP_OK, object.prepare());
+    EXPECT_EQ(kv::MP_OK, object.prepare());
     object.fill(pinPitch, 0.0f);
     object.fill(pinDetune, 0.0f);
     object.process(64, EventList().value(0, pinVoices, 4).streamOff(0, pinPitch).streamOff(0, pinDetune));

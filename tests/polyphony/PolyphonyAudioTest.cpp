@@ -32,7 +32,7 @@ TEST(PolyphonyControl, CopiesANewInputValueAtItsEventPosition)
     AudioTestHost host;
     AudioObject object(deliverable, u"Velna-Polyphony Control", host);
     ASSERT_TRUE(object.ok());
-    ASSERT_EQ(gmpi::MP_OK, object.prepare());
+    ASSERT_EQ(kv::MP_OK, object.prepare());
     EXPECT_EQ(0, host.count(HostCall::QuerySampleRate));
 
     EXPECT_EQ(expect::pinValue(0, CopyOut, 0) + expect::pinValue(17, CopyOut, 5) + expect::sleepRequest(),
@@ -127,7 +127,7 @@ TEST(PolyphonyControls, WithoutAudioHostTheyRunAndSendNothing)
         host.offerAudioHost = false;
         AudioObject object(deliverable, identifier, host);
         ASSERT_TRUE(object.ok());
-        EXPECT_EQ(gmpi::MP_OK, object.prepare());
+        EXPECT_EQ(kv::MP_OK, object.prepare());
         runBlock(object, host, EventList().begin(0).value(3, 0, 7).value(3, 1, 7));
         EXPECT_TRUE(host.log.empty());
     }

@@ -28,17 +28,17 @@ constexpr int32_t polyLowBits = 2;
 struct PolyphonyGui {
     GuiTestHost host;
     GuiObject object{"Velna-PolyphonyControl", u"Velna-Polyphony Control", host};
-    gmpi::IMpUserInterface2B* gui() { return object.gui; }
+    kv::IMpUserInterface2B* gui() { return object.gui; }
     // Changes a value as the host does and returns what the object wrote in answer.
     std::vector<PinWrite> set(int32_t pin, int32_t value)
     {
         host.clear();
-        EXPECT_EQ(gmpi::MP_OK, hostSetInt(object.gui, pin, value));
+        EXPECT_EQ(kv::MP_OK, hostSetInt(object.gui, pin, value));
         return host.log;
     }
     void open()
     {
-        ASSERT_EQ(gmpi::MP_OK, object.gui->onOpen());
+        ASSERT_EQ(kv::MP_OK, object.gui->onOpen());
         host.clear();
     }
 };
@@ -58,9 +58,9 @@ TEST(PolyphonyGui, OpeningSendsTheListFixedValuesAndMonoFlags)
 {
     PolyphonyGui p;
     ASSERT_TRUE(p.object.ok());
-    EXPECT_EQ(gmpi::MP_OK, p.object.attachResult);
+    EXPECT_EQ(kv::MP_OK, p.object.attachResult);
     EXPECT_TRUE(p.host.log.empty()) << "creation sends nothing";
-    EXPECT_EQ(gmpi::MP_OK, p.gui()->onOpen());
+    EXPECT_EQ(kv::MP_OK, p.gui()->onOpen());
     EXPECT_EQ(openingWrites, p.host.log) << p.host.describeLog();
 }
 
@@ -103,7 +103,7 @@ TEST(PolyphonyGui, AnnouncementsBeforeOpeningChangeNothing)
     EXPECT_TRUE(p.set(voiceMode, 3).empty());
     EXPECT_TRUE(p.set(modeMirror, 2).empty());
     // Opening takes the mirror the host stored as the mode.
-    EXPECT_EQ(gmpi::MP_OK, p.gui()->onOpen());
+    EXPECT_EQ(kv::MP_OK, p.gui()->onOpen());
     std::vector<PinWrite> expected(openingWrites.begin(), openingWrites.end() - 1);
     expected.push_back(intWrite(voiceMode, 2));
     expected.push_back(intWrite(polyphonyFlags, opened | otherBits));
@@ -116,7 +116,7 @@ TEST(PolyphonyGui, AppliedModeClearsBits2To7AndKeepsTheHostsOtherBits)
     ASSERT_TRUE(p.object.ok());
     p.open();
     const int32_t hostBits = static_cast<int32_t>(0x80000000u) | 0x4000 | 0x10000 | 0xFC | 0x3; // 31, 14, 16, 2-7, 0-1
-    ASSERT_EQ(gmpi::MP_OK, hostSetInt(p.gui(), polyphonyFlags, hostBits));
+    ASSERT_EQ(kv::MP_OK, hostSetInt(p.gui(), polyphonyFlags, hostBits));
     EXPECT_TRUE(p.host.log.empty()) << "the field has no callback";
     const int32_t kept = static_cast<int32_t>(0x80000000u) | 0x4000 | 0x10000;
     const std::vector<PinWrite> expected = {intWrite(polyphonyFlags, kept | polyLowBits),
@@ -129,7 +129,7 @@ TEST(PolyphonyGui, ReopeningSendsOnlyWhatChanged)
     PolyphonyGui p;
     ASSERT_TRUE(p.object.ok());
     p.open();
-    EXPECT_EQ(gmpi::MP_OK, p.gui()->onOpen());
+    EXPECT_EQ(kv::MP_OK, p.gui()->onOpen());
     EXPECT_TRUE(p.host.log.empty()) << p.host.describeLog();
 }
 
@@ -139,7 +139,7 @@ TEST(PolyphonyGui, CountsReferencesAndIsDestroyedByTheLastRelease)
     GuiObject object("Velna-PolyphonyControl", u"Velna-Polyphony Control", host);
     ASSERT_TRUE(object.ok());
     EXPECT_EQ(3, host.references);
-    gmpi::IMpUserInterface2B* gui = object.gui;
+    kv::IMpUserInterface2B* gui = object.gui;
     EXPECT_EQ(2, gui->addRef());
     EXPECT_EQ(3, gui->addRef());
     EXPECT_EQ(2, gui->release());
@@ -154,10 +154,10 @@ TEST(PolyphonyGui, OffersNoGraphicsInterfaceAndLeavesMenusToTheHost)
     GuiTestHost host;
     GuiObject object("Velna-PolyphonyControl", u"Velna-Polyphony Control", host);
     ASSERT_TRUE(object.ok());
-    const gmpi::Guid graphics = {0x4540C6EE, 0x98AB, 0x4C79, {0xB8, 0x57, 0x66, 0xAE, 0x64, 0x24, 0x91, 0x25}};
+    const kv::Guid graphics = {0x4540C6EE, 0x98AB, 0x4C79, {0xB8, 0x57, 0x66, 0xAE, 0x64, 0x24, 0x91, 0x25}};
     void* out = nullptr;
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, object.gui->queryInterface(graphics, &out));
-    EXPECT_EQ(gmpi::MP_FAIL, object.gui->buildContextMenu(0, 0, host.unknown()));
-    EXPECT_EQ(gmpi::MP_FAIL, object.gui->contextMenuPicked(1));
-    EXPECT_EQ(gmpi::MP_FAIL, object.gui->hostTooltipText(0, 0, host.unknown()));
+    EXPECT_EQ(kv::MP_NOSUPPORT, object.gui->queryInterface(graphics, &out));
+    EXPECT_EQ(kv::MP_FAIL, object.gui->buildContextMenu(0, 0, host.unknown()));
+    EXPECT_EQ(kv::MP_FAIL, object.gui->contextMenuPicked(1));
+    EXPECT_EQ(kv::MP_FAIL, object.gui->hostTooltipText(0, 0, host.unknown()));
 }

@@ -53,35 +53,35 @@ constexpr int32_t opened = 0xC0300;
 struct PolyphonyGuiX {
     GuiTestHost host;
     GuiObject object{"Velna-PolyphonyControl", u"Velna-Polyphony ControlX", host};
-    gmpi::IMpUserInterface2B* gui() { return object.gui; }
+    kv::IMpUserInterface2B* gui() { return object.gui; }
 
     // The host's value stored without announcing it, so no callback runs.
-    void store(int32_t pin, int32_t value) { ASSERT_EQ(gmpi::MP_OK, gui()->storePinValue(pin, 0, 4, &value)); }
-    void storeFloat(int32_t pin, float value) { ASSERT_EQ(gmpi::MP_OK, gui()->storePinValue(pin, 0, 4, &value)); }
-    void storeByte(int32_t pin, uint8_t byte) { ASSERT_EQ(gmpi::MP_OK, gui()->storePinValue(pin, 0, 1, &byte)); }
+    void store(int32_t pin, int32_t value) { ASSERT_EQ(kv::MP_OK, gui()->storePinValue(pin, 0, 4, &value)); }
+    void storeFloat(int32_t pin, float value) { ASSERT_EQ(kv::MP_OK, gui()->storePinValue(pin, 0, 4, &value)); }
+    void storeByte(int32_t pin, uint8_t byte) { ASSERT_EQ(kv::MP_OK, gui()->storePinValue(pin, 0, 1, &byte)); }
 
     // Changes a value as the host does and returns what the object wrote in answer.
     std::vector<PinWrite> set(int32_t pin, int32_t value)
     {
         host.clear();
-        EXPECT_EQ(gmpi::MP_OK, hostSetInt(gui(), pin, value));
+        EXPECT_EQ(kv::MP_OK, hostSetInt(gui(), pin, value));
         return host.log;
     }
     std::vector<PinWrite> setFloat(int32_t pin, float value)
     {
         host.clear();
-        EXPECT_EQ(gmpi::MP_OK, hostSetFloat(gui(), pin, value));
+        EXPECT_EQ(kv::MP_OK, hostSetFloat(gui(), pin, value));
         return host.log;
     }
     std::vector<PinWrite> announce(int32_t pin)
     {
         host.clear();
-        EXPECT_EQ(gmpi::MP_OK, gui()->announcePinUpdate(pin, 0));
+        EXPECT_EQ(kv::MP_OK, gui()->announcePinUpdate(pin, 0));
         return host.log;
     }
     void open()
     {
-        ASSERT_EQ(gmpi::MP_OK, gui()->onOpen());
+        ASSERT_EQ(kv::MP_OK, gui()->onOpen());
         host.clear();
     }
 };
@@ -126,7 +126,7 @@ TEST(PolyphonyGuiX, OpeningSendsTheListsThenTheOpenValuesWithTheirFlags)
     PolyphonyGuiX p;
     ASSERT_TRUE(p.object.ok());
     EXPECT_TRUE(p.host.log.empty()) << "creation sends nothing";
-    EXPECT_EQ(gmpi::MP_OK, p.gui()->onOpen());
+    EXPECT_EQ(kv::MP_OK, p.gui()->onOpen());
     // Pins already at their open values (ranged B, bit 16, the floats) are not sent.
     const std::vector<PinWrite> expected = openingLists + std::vector<PinWrite>{
         intWrite(bits8to9Sel, 3), intWrite(polyphonyFlags, 0x300),
@@ -136,7 +136,7 @@ TEST(PolyphonyGuiX, OpeningSendsTheListsThenTheOpenValuesWithTheirFlags)
     EXPECT_EQ(expected, p.host.log) << p.host.describeLog();
 
     p.host.clear();
-    EXPECT_EQ(gmpi::MP_OK, p.gui()->onOpen());
+    EXPECT_EQ(kv::MP_OK, p.gui()->onOpen());
     EXPECT_TRUE(p.host.log.empty()) << "reopening sends only what changed\n" << p.host.describeLog();
 }
 
@@ -155,7 +155,7 @@ TEST(PolyphonyGuiX, OpeningResetsTheOpenValuesAndKeepsTheModeAndLowBits)
     p.store(lowBitsSel, 2);
     // Bits 0, 2, 6 (low bits and the older mode code), 8, 9, 13, 16 and 31.
     p.store(polyphonyFlags, field(0x80012345));
-    EXPECT_EQ(gmpi::MP_OK, p.gui()->onOpen());
+    EXPECT_EQ(kv::MP_OK, p.gui()->onOpen());
     const std::vector<PinWrite> expected = openingLists + std::vector<PinWrite>{
         intWrite(rangedBValue, 0),
         intWrite(rangedBSel, 0),

@@ -148,9 +148,9 @@ uint32_t moduleSeed(const ModuleInfo& module, uint32_t base)
 // The audio modules of the deliverables, and the test modules of the framework's own tests.
 std::vector<ModuleInfo> validatedModules()
 {
-    std::vector<ModuleInfo> modules = modulesOfKind(gmpi::kindAudio);
-    modules.push_back({"KvTestModules", u"Test-Module", gmpi::kindAudio, {intIn, boolIn, audioIn, audioOut, intOut, intOut, intOut}});
-    modules.push_back({"KvTestModules", u"Test-PinIds", gmpi::kindAudio, {intOut, intOut, intOut, intOut, intOut, intOut, intOut}});
+    std::vector<ModuleInfo> modules = modulesOfKind(kv::kindAudio);
+    modules.push_back({"KvTestModules", u"Test-Module", kv::kindAudio, {intIn, boolIn, audioIn, audioOut, intOut, intOut, intOut}});
+    modules.push_back({"KvTestModules", u"Test-PinIds", kv::kindAudio, {intOut, intOut, intOut, intOut, intOut, intOut, intOut}});
     return modules;
 }
 
@@ -247,7 +247,7 @@ private:
         bool allFinite = everFinite;
         for (int32_t id = 0; id < static_cast<int32_t>(module.pins.size()); ++id) {
             const PinInfo& pin = module.pins[static_cast<size_t>(id)];
-            if (pin.type != gmpi::pinTypeAudio || pin.direction != gmpi::pinIn)
+            if (pin.type != kv::pinTypeAudio || pin.direction != kv::pinIn)
                 continue;
             const Input kind = chooseInput(finiteOnly);
             fillInput(id, kind, frames);
@@ -324,7 +324,7 @@ private:
 
     int32_t controlValue(int32_t type)
     {
-        if (type == gmpi::pinTypeBool)
+        if (type == kv::pinTypeBool)
             return std::uniform_int_distribution<int32_t>(0, 1)(random);
         const int32_t pick = std::uniform_int_distribution<int32_t>(0, 9)(random);
         if (pick < 5)
@@ -339,7 +339,7 @@ private:
     void addControlValue(EventList& events, int32_t time, int32_t id, int32_t type, std::string& text)
     {
         const int32_t v = controlValue(type);
-        if (type == gmpi::pinTypeBool)
+        if (type == kv::pinTypeBool)
             events.boolValue(time, id, v != 0);
         else
             events.value(time, id, v);
@@ -360,9 +360,9 @@ private:
         for (int32_t time : times) {
             for (int32_t id = 0; id < static_cast<int32_t>(module.pins.size()); ++id) {
                 const PinInfo& pin = module.pins[static_cast<size_t>(id)];
-                if (pin.direction != gmpi::pinIn || (!everyPin && !std::bernoulli_distribution(0.5)(random)))
+                if (pin.direction != kv::pinIn || (!everyPin && !std::bernoulli_distribution(0.5)(random)))
                     continue;
-                if (pin.type == gmpi::pinTypeAudio) {
+                if (pin.type == kv::pinTypeAudio) {
                     const bool on = std::bernoulli_distribution(0.7)(random);
                     if (on)
                         events.streamOn(time, id);
@@ -386,7 +386,7 @@ private:
         const int32_t count = std::uniform_int_distribution<int32_t>(1, 12)(random);
         const int32_t pinCount = static_cast<int32_t>(module.pins.size());
         for (int32_t i = 0; i < count; ++i) {
-            gmpi::HostEvent e{};
+            kv::HostEvent e{};
             const int32_t timePick = std::uniform_int_distribution<int32_t>(0, 9)(random);
             const int32_t oddTimes[] = {-1, INT_MIN, frames, frames + 1, INT_MAX};
             e.time = timePick < 5 ? std::uniform_int_distribution<int32_t>(0, std::max(0, frames - 1))(random)

@@ -29,8 +29,8 @@ TEST_P(AudioContract, DeclaresTheTablesPinsAndPublishesItsOutputsOnBegin)
     std::vector<float> scratch(64, 0.0f);
     const auto count = static_cast<int32_t>(row.pins.size());
     for (int32_t id = 0; id < count; ++id)
-        EXPECT_EQ(gmpi::MP_OK, object.plugin->assignBuffer(id, scratch.data())) << "pin " << id;
-    EXPECT_EQ(gmpi::MP_FAIL, object.plugin->assignBuffer(count, scratch.data()));
+        EXPECT_EQ(kv::MP_OK, object.plugin->assignBuffer(id, scratch.data())) << "pin " << id;
+    EXPECT_EQ(kv::MP_FAIL, object.plugin->assignBuffer(count, scratch.data()));
 
     // A begin event makes exactly the audio outputs report streaming and the int outputs send
     // their value: the table's directions and types as the module sees them.
@@ -39,9 +39,9 @@ TEST_P(AudioContract, DeclaresTheTablesPinsAndPublishesItsOutputsOnBegin)
     object.process(64, EventList().begin(0));
     std::set<int32_t> expectedStreams, expectedValues, streams, values;
     for (int32_t id = 0; id < count; ++id) {
-        if (row.pins[id].direction != gmpi::pinOut)
+        if (row.pins[id].direction != kv::pinOut)
             continue;
-        (row.pins[id].type == gmpi::pinTypeAudio ? expectedStreams : expectedValues).insert(id);
+        (row.pins[id].type == kv::pinTypeAudio ? expectedStreams : expectedValues).insert(id);
     }
     for (const auto& c : host.log) {
         if (c.kind == HostCall::ReportStreaming && c.position == 0 && c.streaming)
@@ -54,13 +54,13 @@ TEST_P(AudioContract, DeclaresTheTablesPinsAndPublishesItsOutputsOnBegin)
 
     // The identifier is registered for this kind only (no file registers an audio side twice).
     void* out = nullptr;
-    gmpi::IMpFactory2* factory = sharedModule(row.deliverable).factory();
+    kv::IMpFactory2* factory = sharedModule(row.deliverable).factory();
     ASSERT_NE(nullptr, factory);
-    const int32_t otherKind = row.kind == gmpi::kindAudio ? 1 : gmpi::kindAudio;
-    EXPECT_EQ(gmpi::MP_NOSUPPORT, factory->createPlugin(row.identifier.c_str(), otherKind, &out));
+    const int32_t otherKind = row.kind == kv::kindAudio ? 1 : kv::kindAudio;
+    EXPECT_EQ(kv::MP_NOSUPPORT, factory->createPlugin(row.identifier.c_str(), otherKind, &out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AudioContract, testing::ValuesIn(modulesOfKind(gmpi::kindAudio)), rowName);
+INSTANTIATE_TEST_SUITE_P(Table, AudioContract, testing::ValuesIn(modulesOfKind(kv::kindAudio)), rowName);
 
 TEST(ModuleFiles, ReportTheirCompilerNumbers)
 {
@@ -82,7 +82,7 @@ TEST(ModuleFiles, ReportTheirCompilerNumbers)
         ASSERT_TRUE(file.loaded()) << file.error();
         int32_t version = 0;
         char16_t text[64] = {};
-        ASSERT_EQ(gmpi::MP_OK, file.factory()->sdkInformation(&version, 64, text));
+        ASSERT_EQ(kv::MP_OK, file.factory()->sdkInformation(&version, 64, text));
         EXPECT_EQ(30800, version);
         EXPECT_EQ(std::u16string(f.text), std::u16string(text));
     }
