@@ -183,9 +183,11 @@ void OscillatorDpwSync::renderWave(int32_t frames)
         }
         if (syncActive) {
             // Around each master wrap the master alone hides the slave's phase jump; the
-            // raised cosine takes the output over to the slave away from it.
+            // raised cosine takes the output over to the slave away from it. With e in [0, 1)
+            // the window lies in 0 .. 1; it is held there all the same, since the fast cosine
+            // leaves the float range far outside 0 .. pi and a ratio may be as large as 1e15.
             const float k = windowScale * r;
-            const float m = std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f);
+            const float m = std::fmin(std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f), 1.0f);
             const float crossfade = (1.0f - osc::fastCos(3.1415927f * m)) * 0.5f;
             out[i] = (1.0f - crossfade) * slaveValue + crossfade * masterValue;
         } else {

@@ -90,17 +90,22 @@ inline float polyBlepResidual(float t, float dt, float oneMinusDt, float inverse
     return 0.0f;
 }
 
-// x - floor(x), in [0, 1).
+// x - floor(x), in [0, 1) for every finite x. The subtraction is exact except just below 0,
+// where x + 1 rounds up to 1 for the smallest negatives; that is the wrap point itself, given
+// as 0. NaN and infinities give NaN.
 inline float floorFrac(float x)
 {
-    return x - floorWhole(x);
+    const float f = x - floorWhole(x);
+    return f >= 1.0f ? 0.0f : f;
 }
 
-// x - trunc(x), or x - trunc(x - 1) below 0: floorFrac except that a negative whole number
-// gives 1.
+// The wrap of a phase plus a modulation, in [0, 1). The shortcut through trunc(x - 1) below 0
+// is not used: x - 1 can round down onto the next whole number, which leaves 1 or a little
+// more (1.00000012 for -1.99999988), and the polyBLEP corrections multiply that excess by the
+// inverse increment. Wherever the shortcut stays below 1 it equals floorFrac.
 inline float fastFrac(float x)
 {
-    return x >= 0.0f ? x - truncate(x) : x - truncate(x - 1.0f);
+    return floorFrac(x);
 }
 
 // x - trunc(x), keeping the sign of x.
