@@ -159,9 +159,9 @@ TEST(Phaser, LoopStaysBoundedPastItsStableRangeAndRecovers)
                     peak = std::max(peak, std::fabs(static_cast<double>(y)));
                 }
             }
-            // |F| at most 1 - 2^-24 bounds the loop's power gain by about 2^23; the input's rms is
-            // 10 / sqrt(3) times an input gain of at most 2, so even the steady state stays far
-            // below 1e6. Growth would pass it within the first second.
+            // |F| of at most 1 - 2^-24 bounds the loop's power gain by 2^23: with the noise's rms of
+            // 10 / sqrt(3) and an input gain of at most 2, even the steady state's rms stays below
+            // 4e4 and its peaks below 1e6, which a growing loop would pass within a second.
             EXPECT_LT(peak, 1e6);
             for (int32_t i = 0; i < 64; ++i)
                 ASSERT_NEAR(ordinary.buffer(6)[i], extreme.buffer(6)[i], 1e-4f) << "frame " << i;
