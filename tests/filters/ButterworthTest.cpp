@@ -38,7 +38,7 @@ std::vector<double> idealDamping(int32_t n, double r)
 
 // The chain's gain: each section s^2 + k s + 1 passes 1 (low-pass), s (band-pass), s^2
 // (high-pass) or s^2 + 1 (band-reject) over it.
-double chainGain(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
+std::complex<double> chainGain(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
 {
     const std::complex<double> s = prewarped(hz, cutoffHz, 48000.0);
     std::complex<double> h = 1.0;
@@ -47,7 +47,7 @@ double chainGain(int32_t mode, const std::vector<double>& damping, double hz, do
         const std::complex<double> num = mode == 1 ? s : mode == 2 ? s * s : mode == 3 ? s * s + 1.0 : 1.0;
         h *= num / d;
     }
-    return std::abs(h);
+    return h;
 }
 
 TEST(ButterworthFilter, EveryTapAndOrderFollowsTheSquaredButterworthDesign)
@@ -57,9 +57,10 @@ TEST(ButterworthFilter, EveryTapAndOrderFollowsTheSquaredButterworthDesign)
         for (int32_t mode : {0, 1, 2, 3, 4, -1}) {
             for (double hz : {0.3 * cutoff, 0.8 * cutoff, cutoff, 2.0 * cutoff}) {
                 SCOPED_TRACE(::testing::Message() << "order " << order << ", mode " << mode << ", " << hz << " Hz");
-                const double expected = chainGain(mode, idealDamping(order, 0.0), hz, cutoff);
+                const std::complex<double> expected = chainGain(mode, idealDamping(order, 0.0), hz, cutoff);
                 // The damping comes from an approximation of 2 cos, close to 1% off.
-                EXPECT_NEAR(expected, gains(mono, {{mode, order}, {0.6f, 0.0f}}, hz)[0], 0.04 * expected + 2e-4);
+                EXPECT_TRUE(gainNear(expected, responses(mono, {{mode, order}, {0.6f, 0.0f}}, hz)[0],
+                                     0.04 * std::abs(expected) + 2e-4));
             }
         }
     }
@@ -81,7 +82,7 @@ TEST(ButterworthFilter, ResonanceRaisesGainAtCutoffWithinItsRange)
     double previous = 0.0;
     for (float r : {0.0f, 0.5f, 0.9f, 0.96875f}) {
         for (int32_t order : {1, 2, 3}) {
-            const double expected = chainGain(0, idealDamping(order, r), cutoff, cutoff);
+            const double expected = std::abs(chainGain(0, idealDamping(order, r), cutoff, cutoff));
             const double measured = gains(mono, {{0, order}, {0.6f, r}}, cutoff, 0.001)[0];
             EXPECT_NEAR(expected, measured, 0.06 * expected) << "order " << order << ", resonance " << r;
             if (order == 2) {

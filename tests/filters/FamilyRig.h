@@ -42,29 +42,9 @@ inline EventList enableStreaming(const FamilyPins& p, int32_t selector)
 
 constexpr double pi = 3.14159265358979323846;
 
-// Amplitude of the sine at cyclesPerSample in x, by a least-squares fit of sine, cosine and
-// offset, so that the measurement needs no whole number of periods.
-inline double fittedAmplitude(const std::vector<float>& x, double cyclesPerSample)
-{
-    double ss = 0, cc = 0, sc = 0, s1 = 0, c1 = 0, n = 0, xs = 0, xc = 0, x1 = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double ph = 2.0 * pi * cyclesPerSample * static_cast<double>(i);
-        const double s = std::sin(ph), c = std::cos(ph);
-        ss += s * s, cc += c * c, sc += s * c, s1 += s, c1 += c, n += 1;
-        xs += x[i] * s, xc += x[i] * c, x1 += x[i];
-    }
-    // Solve [[ss sc s1][sc cc c1][s1 c1 n]] [a b d] = [xs xc x1] by Cramer's rule.
-    auto det = [](double a, double b, double c, double d, double e, double f, double g, double h, double i) {
-        return a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
-    };
-    const double D = det(ss, sc, s1, sc, cc, c1, s1, c1, n);
-    const double a = det(xs, sc, s1, xc, cc, c1, x1, c1, n) / D;
-    const double b = det(ss, xs, s1, sc, xc, c1, s1, x1, n) / D;
-    return std::sqrt(a * a + b * b);
-}
-
-// Steady-state gain of one output at hz: a sine of the given amplitude into every signal input,
-// controls held (control k at controls[k]), 64-frame blocks; measured after warm-up frames.
+// Steady-state complex gain (level and phase) of the outputs at hz: a sine of the given amplitude
+// into every signal input, controls held (control k at controls[k]), 64-frame blocks; measured
+// after warm-up frames.
 struct SineRun {
     SineRun(FamilyPins p, int32_t s, std::vector<float> c) : pins(std::move(p)), selector(s), controls(std::move(c)) {}
 
@@ -73,10 +53,10 @@ struct SineRun {
     std::vector<float> controls;
     float rate = 48000.0f;
     double amplitude = 0.001; // keeps the saturators within 1e-5 of linear
-    int32_t warmup = 19200, measure = 9600;
+    int32_t warmup = 19200, measure = 9600; // warmup: whole 64-frame blocks
 
-    // Gains of every output, in pin order.
-    std::vector<double> gains(double hz) const
+    // Complex gains of every output, in pin order.
+    std::vector<std::complex<double>> responses(double hz) const
     {
         FilterRig rig(pins.identifier, rate);
         EXPECT_TRUE(rig.ok());
@@ -97,12 +77,22 @@ struct SineRun {
                 for (size_t o = 0; o < out.size(); ++o)
                     out[o].insert(out[o].end(), rig.buffer(pins.outputs[o]), rig.buffer(pins.outputs[o]) + frames);
         }
-        std::vector<double> g;
+        std::vector<std::complex<double>> g;
         for (const auto& o : out)
-            g.push_back(fittedAmplitude(o, hz / rate) / amplitude);
+            g.push_back(fittedGain(o, hz / rate, warmup) / amplitude);
         return g;
     }
-    double gain(double hz) const { return gains(hz).at(0); }
+    std::complex<double> response(double hz) const { return responses(hz).at(0); }
+
+    // Levels alone.
+    std::vector<double> gains(double hz) const
+    {
+        std::vector<double> g;
+        for (const std::complex<double>& r : responses(hz))
+            g.push_back(std::abs(r));
+        return g;
+    }
+    double gain(double hz) const { return std::abs(response(hz)); }
 };
 
 // The analog frequency seen at hz by a bilinear design whose cutoff is cutoffHz, in units of

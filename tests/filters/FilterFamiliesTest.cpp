@@ -37,7 +37,7 @@ std::vector<Module> modules()
         {stereoLayout(u"Velna-EQ Filter Stereo"), 0, {0.6f, 0.1f, 0.1f}, 1.0f, -1, 0.0f},
         {monoLayout(u"Velna-Sallen-Key Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 2, -30.0f},
         {stereoLayout(u"Velna-Sallen-Key Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
-        {monoLayout(u"Velna-SV Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 1, -1000.0f},
+        {monoLayout(u"Velna-SV Filter"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 2, -40.0f},
         {stereoLayout(u"Velna-SV Filter Stereo"), 0, {0.6f, 0.2f, 0.8f}, 0.0f, 2, -30.0f},
     };
 }

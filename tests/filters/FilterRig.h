@@ -61,17 +61,42 @@ struct FilterRig {
     std::unique_ptr<AudioObject> object;
 };
 
-// Amplitude of the component at cycles per sample of x (n whole periods long).
-inline double amplitudeAt(const float* x, int32_t n, double cyclesPerSample)
+// Complex gain of a sine response: x holds samples first, first + 1, ... of a filter's output for
+// the input sin(2 pi cyclesPerSample n) that started at n = 0. A least-squares fit of
+// a sin + b cos + d (no whole number of periods needed) gives a + j b, the gain together with its
+// phase shift, to compare with a design's complex response; a flipped sign turns it by half a turn.
+inline std::complex<double> fittedGain(const std::vector<float>& x, double cyclesPerSample, int64_t first = 0)
 {
     const double pi = 3.14159265358979323846;
-    double s = 0.0, c = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double phase = 2.0 * pi * cyclesPerSample * i;
-        s += x[i] * std::sin(phase);
-        c += x[i] * std::cos(phase);
+    double m[3][4] = {};
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double phase = 2.0 * pi * cyclesPerSample * static_cast<double>(first + static_cast<int64_t>(i));
+        const double b[3] = {std::sin(phase), std::cos(phase), 1.0};
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                m[r][c] += b[r] * b[c];
+            m[r][3] += b[r] * x[i];
+        }
     }
-    return 2.0 / n * std::sqrt(s * s + c * c);
+    for (int p = 0; p < 3; ++p) // Gauss-Jordan on the 3 x 3 normal equations
+        for (int r = 0; r < 3; ++r)
+            if (r != p) {
+                const double f = m[r][p] / m[p][p];
+                for (int c = p; c < 4; ++c)
+                    m[r][c] -= f * m[p][c];
+            }
+    return {m[0][3] / m[0][0], m[1][3] / m[1][1]};
+}
+
+// Passes when a measured complex gain lies within tolerance of the expected one, so that a wrong
+// phase or sign fails as surely as a wrong level.
+inline ::testing::AssertionResult gainNear(std::complex<double> expected, std::complex<double> measured, double tolerance)
+{
+    if (std::abs(measured - expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "measured " << measured << " (|" << std::abs(measured) << "|, "
+                                         << std::arg(measured) << " rad), expected " << expected << " (|"
+                                         << std::abs(expected) << "|, " << std::arg(expected) << " rad)";
 }
 
 } // namespace kvtest

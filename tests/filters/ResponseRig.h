@@ -1,5 +1,5 @@
 // Frequency responses of a filter module measured through the loaded file: a sine in, the
-// steady-state amplitude of each output fitted at the same frequency, and the analog
+// steady-state complex gain of each output fitted at the same frequency, and the analog
 // prototypes of the designs (bilinear, so frequencies are prewarped) to compare with.
 #pragma once
 
@@ -46,35 +46,21 @@ inline EventList enableStreaming(const Layout& l, const std::vector<int32_t>& se
     return e;
 }
 
-// Amplitude of the component at cyclesPerSample in x, by a least-squares fit of a sine, a
-// cosine and a constant (no whole number of periods needed).
-inline double fittedAmplitude(const std::vector<float>& x, double cyclesPerSample)
+const int32_t blockFrames = 64;
+const double settleSeconds = 0.4; // long enough for every response measured to reach its steady state
+
+// The first sample recorded after warmSeconds: the start of the first whole block from there.
+inline int64_t firstRecorded(double warmSeconds, float rate)
 {
-    double m[3][4] = {};
-    for (size_t i = 0; i < x.size(); ++i) {
-        const double phase = 2.0 * pi * cyclesPerSample * static_cast<double>(i);
-        const double b[3] = {std::sin(phase), std::cos(phase), 1.0};
-        for (int r = 0; r < 3; ++r) {
-            for (int c = 0; c < 3; ++c)
-                m[r][c] += b[r] * b[c];
-            m[r][3] += b[r] * x[i];
-        }
-    }
-    for (int p = 0; p < 3; ++p) // Gauss-Jordan on the 3 x 3 normal equations
-        for (int r = 0; r < 3; ++r)
-            if (r != p) {
-                const double f = m[r][p] / m[p][p];
-                for (int c = p; c < 4; ++c)
-                    m[r][c] -= f * m[p][c];
-            }
-    const double s = m[0][3] / m[0][0], c = m[1][3] / m[1][1];
-    return std::sqrt(s * s + c * c);
+    const int64_t warm = static_cast<int64_t>(warmSeconds * rate);
+    return (warm + blockFrames - 1) / blockFrames * blockFrames;
 }
 
 // Runs the module on a sine of amplitude on every signal input in 64-frame blocks; after
-// warmSeconds the outputs are recorded for measureSeconds. Returns each output's samples.
+// warmSeconds the outputs are recorded for measureSeconds, from firstRecorded on. Returns each
+// output's samples.
 inline std::vector<std::vector<float>> sineRun(const Layout& l, const Settings& s, double hz, double amplitude,
-                                               double warmSeconds = 0.4, double measureSeconds = 0.2)
+                                               double warmSeconds = settleSeconds, double measureSeconds = 0.2)
 {
     FilterRig rig(l.identifier, s.rate);
     EXPECT_TRUE(rig.ok());
@@ -83,8 +69,9 @@ inline std::vector<std::vector<float>> sineRun(const Layout& l, const Settings& 
         return out;
     for (size_t i = 0; i < l.controls.size() && i < s.controls.size(); ++i)
         rig.fill(l.controls[i], s.controls[i]);
-    const int32_t frames = 64;
-    const int64_t warm = static_cast<int64_t>(warmSeconds * s.rate), total = warm + static_cast<int64_t>(measureSeconds * s.rate);
+    const int32_t frames = blockFrames;
+    const int64_t warm = firstRecorded(warmSeconds, s.rate);
+    const int64_t total = static_cast<int64_t>(warmSeconds * s.rate) + static_cast<int64_t>(measureSeconds * s.rate);
     for (int64_t start = 0; start < total; start += frames) {
         for (int32_t in : l.inputs)
             for (int32_t i = 0; i < frames; ++i)
@@ -97,12 +84,21 @@ inline std::vector<std::vector<float>> sineRun(const Layout& l, const Settings& 
     return out;
 }
 
-// Steady-state gain of every output at hz.
+// Steady-state complex gain (level and phase) of every output at hz.
+inline std::vector<std::complex<double>> responses(const Layout& l, const Settings& s, double hz, double amplitude = 0.01)
+{
+    std::vector<std::complex<double>> g;
+    for (const std::vector<float>& out : sineRun(l, s, hz, amplitude))
+        g.push_back(fittedGain(out, hz / s.rate, firstRecorded(settleSeconds, s.rate)) / amplitude);
+    return g;
+}
+
+// Steady-state gain of every output at hz, for measurements of level alone.
 inline std::vector<double> gains(const Layout& l, const Settings& s, double hz, double amplitude = 0.01)
 {
     std::vector<double> g;
-    for (const std::vector<float>& out : sineRun(l, s, hz, amplitude))
-        g.push_back(fittedAmplitude(out, hz / s.rate) / amplitude);
+    for (const std::complex<double>& r : responses(l, s, hz, amplitude))
+        g.push_back(std::abs(r));
     return g;
 }
 

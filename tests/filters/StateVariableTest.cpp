@@ -1,7 +1,10 @@
 // The state-variable pair: measured responses of the eight modes against the second-order
-// prototypes, damping from resonance and pitch together, drive that cancels, the saturated
-// integrators, and modes read at the span of their event.
+// prototypes, damping from resonance and pitch together and its lowest value, drive that
+// cancels, the saturated integrators, modes read at the span of their event, and extreme spans
+// in a row.
 #include "FamilyRig.h"
+
+#include <limits>
 
 using namespace kvtest;
 
@@ -16,8 +19,8 @@ struct Damping {
 const Damping dampingAt0{0.971344, 2.1333334 * 0.971344 - 0.1333333};
 const Damping dampingAt1{0.721311, 2.1333334 * 0.242836 - 0.1333333};
 
-// |c N(s) / (s^2 + k s + 1)| at s = j w for the numerator of each mode.
-double designGain(int32_t mode, Damping d, double w)
+// c N(s) / (s^2 + k s + 1) at s = j w for the numerator of each mode.
+std::complex<double> designGain(int32_t mode, Damping d, double w)
 {
     const std::complex<double> s(0.0, w);
     std::complex<double> n;
@@ -31,7 +34,7 @@ double designGain(int32_t mode, Damping d, double w)
     case 7: n = s * s - d.k * s + 1.0; break;
     default: n = 1.0; break;
     }
-    return d.c * std::abs(n / (s * s + d.k * s + 1.0));
+    return d.c * n / (s * s + d.k * s + 1.0);
 }
 
 TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
@@ -49,8 +52,8 @@ TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
             SineRun run{monoLayout(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
             for (double ratio : {0.5, 1.0, 2.0}) {
                 const double hz = cutoff * ratio;
-                const double expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
-                EXPECT_NEAR(expected, run.gain(hz), 0.015 * expected + 0.002)
+                const std::complex<double> expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
+                EXPECT_TRUE(gainNear(expected, run.response(hz), 0.015 * std::abs(expected) + 0.002))
                     << "pitch " << c.pitch << ", resonance " << c.resonance << ", mode " << mode << ", at "
                     << ratio << " x cutoff";
             }
@@ -127,6 +130,65 @@ TEST(StateVariable, LargePitchJumpsBetweenSpansStayStable)
     for (int32_t mode : {0, 4, 7}) {
         const auto leaping = [](int32_t block) { return block % 2 ? 1.2f : -0.5f; };
         EXPECT_LT(peakOutput(mode, 64, 1.0f, 0.05f, leaping, 0.5f, 0.8f), 10.0) << "mode " << mode;
+    }
+}
+
+const FamilyPins bothForms[] = {monoLayout(u"Velna-SV Filter"), stereoLayout(u"Velna-SV Filter Stereo")};
+
+// Output of every channel over blocks of a sine, controls (pitch, resonance, drive) held.
+std::vector<float> svRun(const FamilyPins& pins, int32_t mode, float pitch, float resonance, float drive)
+{
+    FilterRig rig(pins.identifier);
+    EXPECT_TRUE(rig.ok());
+    std::vector<float> out;
+    if (!rig.ok())
+        return out;
+    rig.fill(pins.controls[0], pitch);
+    rig.fill(pins.controls[1], resonance);
+    rig.fill(pins.controls[2], drive);
+    for (int32_t block = 0; block < 8; ++block) {
+        for (int32_t in : pins.inputs)
+            for (int32_t i = 0; i < 64; ++i)
+                rig.buffer(in)[i] = std::sin(0.05f * static_cast<float>(block * 64 + i));
+        rig.process(64, block == 0 ? enableStreaming(pins, mode) : EventList());
+        for (int32_t o : pins.outputs)
+            out.insert(out.end(), rig.buffer(o), rig.buffer(o) + 64);
+    }
+    return out;
+}
+
+TEST(StateVariable, DampingArgumentStopsAtMinusSix)
+{
+    // At pitch 0.05 the damping argument is the resonance itself. Down to -6 every value counts;
+    // below, the filter runs as at -6 (damping about 8.5e3, input compensation about 7.8).
+    for (const FamilyPins& pins : bothForms) {
+        for (int32_t mode : {0, 4, 7}) {
+            const std::vector<float> atBound = svRun(pins, mode, 0.05f, -6.0f, 0.8f);
+            for (float resonance : {-6.5f, -1000.0f, -std::numeric_limits<float>::infinity()})
+                EXPECT_EQ(atBound, svRun(pins, mode, 0.05f, resonance, 0.8f)) << "mode " << mode << ", resonance " << resonance;
+            EXPECT_NE(atBound, svRun(pins, mode, 0.05f, -5.9f, 0.8f)) << "mode " << mode;
+        }
+    }
+}
+
+TEST(StateVariable, HighDriveSpanFollowedByAHugeDampingStaysFinite)
+{
+    // A span at drive 10 leaves a large integrator state; the next span ramps towards pitch -10 and
+    // resonance 5 (damping argument -45 as asked for) at drive 1. Every sample stays finite.
+    for (const FamilyPins& pins : bothForms) {
+        FilterRig rig(pins.identifier);
+        ASSERT_TRUE(rig.ok());
+        for (int32_t in : pins.inputs)
+            rig.fill(in, -10.0f);
+        const float spans[2][3] = {{0.5f, 0.0f, 10.0f}, {-10.0f, 5.0f, 1.0f}};
+        for (int32_t block = 0; block < 4; ++block) {
+            for (int32_t k = 0; k < 3; ++k)
+                rig.fill(pins.controls[static_cast<size_t>(k)], spans[block == 0 ? 0 : 1][k]);
+            rig.process(64, block == 0 ? enableStreaming(pins, 5) : EventList());
+            for (int32_t o : pins.outputs)
+                for (int32_t i = 0; i < 64; ++i)
+                    ASSERT_TRUE(std::isfinite(rig.buffer(o)[i])) << "block " << block << ", frame " << i;
+        }
     }
 }
 
