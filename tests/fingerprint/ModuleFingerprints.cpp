@@ -588,16 +588,6 @@ std::string run(const ModuleInfo& m, const Case& c)
     return text;
 }
 
-std::string windowsPath(std::string path)
-{
-#if defined(_WIN32)
-    // Under wine the build's absolute Unix paths live on drive Z:.
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-#endif
-    return path;
-}
-
 std::string keyOf(const std::string& line)
 {
     const size_t bar = line.rfind(" | ");
@@ -649,7 +639,7 @@ int main(int argc, char** argv)
         return failed ? 1 : 0;
     }
 
-    std::ifstream golden(windowsPath(compareFile));
+    std::ifstream golden(kvtest::platformPath(compareFile));
     if (!golden) {
         std::fprintf(stderr, "cannot read %s\n", compareFile.c_str());
         return 2;
