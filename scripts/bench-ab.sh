@@ -54,7 +54,9 @@ export KV_MODULE_DIR=$new/kvm KV_BENCH_BASELINE_DIR=$base/kvm
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for program in $programs; do
-  if [ -z "$("$new/bench/$program" --benchmark_list_tests --benchmark_filter="$filter" 2>/dev/null)" ]; then
+  # The benchmarks in registration order, which the table keeps.
+  "$new/bench/$program" --benchmark_list_tests --benchmark_filter="$filter" 2>/dev/null >"$out/$program.list" || true
+  if [ ! -s "$out/$program.list" ]; then
     continue
   fi
   echo "running $program on core $core" >&2
@@ -65,12 +67,17 @@ for program in $programs; do
 done
 
 echo "baseline ${rev:0:12} against this tree; core $core, median of $repetitions, CPU time per iteration"
-cat "$out"/*.csv 2>/dev/null | awk -F, '
+cat "$out"/*.list 2>/dev/null | sed -n "s|^new/||p" >"$out/order" || true
+cat "$out"/*.csv 2>/dev/null | awk -F, -v orderFile="$out/order" '
   function ns(value, unit) {
     if (unit == "us") return value * 1e3
     if (unit == "ms") return value * 1e6
     if (unit == "s") return value * 1e9
     return value
+  }
+  BEGIN {
+    while ((getline line < orderFile) > 0)
+      if (!(line in seen)) { seen[line] = 1; order[++count] = line; if (length(line) > width) width = length(line) }
   }
   {
     name = $1
@@ -79,7 +86,6 @@ cat "$out"/*.csv 2>/dev/null | awk -F, '
     sub(/_median$/, "", name)
     set = substr(name, 1, 3)
     bench = substr(name, 5)
-    if (!(bench in seen)) { seen[bench] = 1; order[++count] = bench; if (length(bench) > width) width = length(bench) }
     time[set, bench] = ns($4, $5)
     failed[set, bench] = ($9 == "true")
   }
