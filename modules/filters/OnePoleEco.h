@@ -57,7 +57,7 @@ public:
 
     int32_t prepare() override
     {
-        if (const float rate = this->usableSampleRate())
+        if (const float rate = this->queryUsableSampleRate())
             constants = SampleRateConstants::onePole(rate);
         return Base::prepare();
     }
