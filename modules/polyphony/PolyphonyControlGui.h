@@ -2,8 +2,8 @@
 // voice-allocation bit field and sends the control's fixed values.
 #pragma once
 
-#include "KvGuiInvisibleBase.h"
 #include "PolyphonyFlags.h"
+#include "gui/KvGuiInvisibleBase.h"
 
 namespace polyphony {
 

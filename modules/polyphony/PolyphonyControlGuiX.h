@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "KvGuiInvisibleBase.h"
 #include "PolyphonyFlags.h"
+#include "gui/KvGuiInvisibleBase.h"
 
 namespace polyphony {
 
