@@ -74,7 +74,7 @@ public:
 
     int32_t prepare() override
     {
-        if (const float rate = this->usableSampleRate())
+        if (const float rate = this->queryUsableSampleRate())
             constants = Kernel::constants(rate);
         return Base::prepare();
     }

@@ -65,7 +65,7 @@ public:
 
     int32_t prepare() override
     {
-        if (const float rate = this->usableSampleRate())
+        if (const float rate = this->queryUsableSampleRate())
             constants = Family::constants(rate);
         return Base::prepare();
     }

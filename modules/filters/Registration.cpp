@@ -1,29 +1,40 @@
 // Registers the filter modules of this file with its factory, in one fixed order.
 #include "framework/Factory.h"
-#include "FilterModules.h"
+#include "Butterworth.h"
+#include "Crossover.h"
+#include "Diode.h"
+#include "EqFilters.h"
+#include "Ladder.h"
+#include "OnePoleEco.h"
+#include "Phaser.h"
+#include "SallenKey.h"
+#include "StateVariable.h"
 
 namespace {
 
-// One list for the whole file, so the order does not depend on how the sources are linked.
+using namespace filters;
+
+// One list for the whole file, one line per module, so the order does not depend on how the
+// sources are linked. The first registration of an identifier wins.
 const int32_t registered[] = {
-    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco Stereo", &filters::createOnePoleEcoStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco", &filters::createOnePoleEco),
-    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter Stereo", &filters::createButterworthFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter", &filters::createButterworthFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter Stereo", &filters::createCrossoverFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter", &filters::createCrossoverFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter Stereo", &filters::createDiodeFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter", &filters::createDiodeFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter Stereo", &filters::createEqFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter", &filters::createEqFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter Stereo", &filters::createLadderFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter", &filters::createLadderFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Phaser Stereo", &filters::createPhaserSt),
-    registerWithFactory(kv::kindAudio, u"Velna-Phaser", &filters::createPhaser),
-    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter Stereo", &filters::createSallenKeyFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter", &filters::createSallenKeyFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-SV Filter Stereo", &filters::createSvFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-SV Filter", &filters::createStateVariable),
+    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco Stereo", &MpPluginBase::createInstanceOf<OnePoleEcoStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco", &MpPluginBase::createInstanceOf<OnePoleEco>),
+    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter Stereo", &MpPluginBase::createInstanceOf<ButterworthFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter", &MpPluginBase::createInstanceOf<ButterworthFilter>),
+    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter Stereo", &MpPluginBase::createInstanceOf<CrossoverFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter", &MpPluginBase::createInstanceOf<CrossoverFilter>),
+    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter Stereo", &MpPluginBase::createInstanceOf<DiodeFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter", &MpPluginBase::createInstanceOf<DiodeFilter>),
+    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter Stereo", &MpPluginBase::createInstanceOf<EqFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter", &MpPluginBase::createInstanceOf<EqFilter>),
+    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter Stereo", &MpPluginBase::createInstanceOf<LadderFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter", &MpPluginBase::createInstanceOf<LadderFilter>),
+    registerWithFactory(kv::kindAudio, u"Velna-Phaser Stereo", &MpPluginBase::createInstanceOf<PhaserSt>),
+    registerWithFactory(kv::kindAudio, u"Velna-Phaser", &MpPluginBase::createInstanceOf<Phaser>),
+    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter Stereo", &MpPluginBase::createInstanceOf<SallenKeyFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter", &MpPluginBase::createInstanceOf<SallenKeyFilter>),
+    registerWithFactory(kv::kindAudio, u"Velna-SV Filter Stereo", &MpPluginBase::createInstanceOf<SvFilterStereo>),
+    registerWithFactory(kv::kindAudio, u"Velna-SV Filter", &MpPluginBase::createInstanceOf<StateVariable>),
 };
 
 } // namespace

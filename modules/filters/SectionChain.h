@@ -70,7 +70,7 @@ public:
 
     int32_t prepare() override
     {
-        if (const float rate = this->usableSampleRate())
+        if (const float rate = this->queryUsableSampleRate())
             constants = SampleRateConstants::common(rate);
         return Base::prepare();
     }

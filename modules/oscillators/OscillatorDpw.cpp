@@ -44,7 +44,7 @@ void OscillatorDpw::renderSilence(int32_t frames)
 
 void OscillatorDpw::renderOscillator(int32_t frames)
 {
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    osc::forWaveform(waveform, [&](auto shape) { renderWave<decltype(shape)::value>(frames); });
 }
 
 template <int Waveform>
@@ -114,7 +114,7 @@ void OscillatorDpwSync::renderSilence(int32_t frames)
 
 void OscillatorDpwSync::renderOscillator(int32_t frames)
 {
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    osc::forWaveform(waveform, [&](auto shape) { renderWave<decltype(shape)::value>(frames); });
 }
 
 // x and y are the last finite octave values of pitch and sync, so that a NaN or infinite

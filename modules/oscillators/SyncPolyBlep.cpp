@@ -29,7 +29,7 @@ void polyBlep::renderSilence(int32_t frames)
 
 void polyBlep::renderOscillator(int32_t frames)
 {
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    osc::forWaveform(waveform, [&](auto shape) { renderWave<decltype(shape)::value>(frames); });
 }
 
 template <int Waveform>

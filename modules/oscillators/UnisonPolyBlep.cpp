@@ -38,7 +38,7 @@ void UnisonPolyBlep::renderSilence(int32_t frames)
 
 void UnisonPolyBlep::renderOscillator(int32_t frames)
 {
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    osc::forWaveform(waveform, [&](auto shape) { renderWave<decltype(shape)::value>(frames); });
 }
 
 template <int Waveform>

@@ -65,9 +65,11 @@ TEST(SimpleLfo, SawRisesFromTheIncrementAndTakesTheOffsetTowardZero)
         run.fill(3, offset);
         const std::vector<float> out = run.render();
         ASSERT_EQ(300u, out.size());
-        for (int k = 0; k < 300; ++k)
-            if (!nearWrap(k, offset))
+        for (int k = 0; k < 300; ++k) {
+            if (!nearWrap(k, offset)) {
                 ASSERT_NEAR(wavePhase(k, offset) - 0.5, out[static_cast<size_t>(k)], 1e-4) << k;
+            }
+        }
     }
 }
 

@@ -556,4 +556,4 @@ TEST_P(HostileHost, ModuleSurvivesWithoutCorruptionOrNonFiniteOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioModules, HostileHost, ::testing::ValuesIn(validatedModules()),
-                         [](const ::testing::TestParamInfo<ModuleInfo>& info) { return info.param.name(); });
+                         [](const ::testing::TestParamInfo<ModuleInfo>& row) { return row.param.name(); });

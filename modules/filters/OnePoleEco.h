@@ -1,7 +1,8 @@
 // Cheapest filters of the set: one first-order low-pass per channel, high-pass as input minus it.
+#pragma once
+
 #include "FilterBase.h"
 #include "FilterMaths.h"
-#include "FilterModules.h"
 #include "FilterPins.h"
 
 namespace filters {
@@ -56,7 +57,7 @@ public:
 
     int32_t prepare() override
     {
-        if (const float rate = this->usableSampleRate())
+        if (const float rate = this->queryUsableSampleRate())
             constants = SampleRateConstants::onePole(rate);
         return Base::prepare();
     }
@@ -121,8 +122,5 @@ public:
     AudioOutPin& outputPin1() override { return pins.outputs[0]; }
     AudioOutPin& outputPin2() override { return pins.outputs[1]; }
 };
-
-kv::IMpUnknown* createOnePoleEco() { return MpPluginBase::createInstanceOf<OnePoleEco>(); }
-kv::IMpUnknown* createOnePoleEcoStereo() { return MpPluginBase::createInstanceOf<OnePoleEcoStereo>(); }
 
 } // namespace filters

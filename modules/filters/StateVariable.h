@@ -1,6 +1,7 @@
 // State-variable filter: a trapezoidal two-integrator core with saturated integrators, drive
 // around it, input compensation that falls with the damping, and eight responses.
-#include "FilterModules.h"
+#pragma once
+
 #include "RampedFilter.h"
 
 namespace filters {
@@ -74,8 +75,5 @@ struct StateVariableChain : OneShapeFamily {
 
 class StateVariable final : public MonoRampedFilter<StateVariableChain<1>> {};
 class SvFilterStereo final : public StereoRampedFilter<StateVariableChain<2>> {};
-
-kv::IMpUnknown* createSvFilterStereo() { return MpPluginBase::createInstanceOf<SvFilterStereo>(); }
-kv::IMpUnknown* createStateVariable() { return MpPluginBase::createInstanceOf<StateVariable>(); }
 
 } // namespace filters

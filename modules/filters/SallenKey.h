@@ -1,6 +1,7 @@
 // Sallen-Key filter: two trapezoidal stages in a feedback loop solved within the sample, a soft
 // saturator on the solved output, seven responses by where the input is fed in, and drive.
-#include "FilterModules.h"
+#pragma once
+
 #include "RampedFilter.h"
 
 namespace filters {
@@ -62,8 +63,5 @@ struct SallenChain : OneShapeFamily {
 
 class SallenKeyFilter final : public MonoRampedFilter<SallenChain<1>> {};
 class SallenKeyFilterStereo final : public StereoRampedFilter<SallenChain<2>> {};
-
-kv::IMpUnknown* createSallenKeyFilterStereo() { return MpPluginBase::createInstanceOf<SallenKeyFilterStereo>(); }
-kv::IMpUnknown* createSallenKeyFilter() { return MpPluginBase::createInstanceOf<SallenKeyFilter>(); }
 
 } // namespace filters

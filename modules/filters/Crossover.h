@@ -1,5 +1,6 @@
 // Band splitter: a high-pass and a low-pass chain of order-many two-pole sections per channel, sharing damping and cutoff.
-#include "FilterModules.h"
+#pragma once
+
 #include "SectionChain.h"
 
 namespace filters {
@@ -113,8 +114,5 @@ public:
     AudioOutPin& outputPin3() override { return this->pins.outputs[2]; }
     AudioOutPin& outputPin4() override { return this->pins.outputs[3]; }
 };
-
-kv::IMpUnknown* createCrossoverFilter() { return MpPluginBase::createInstanceOf<CrossoverFilter>(); }
-kv::IMpUnknown* createCrossoverFilterStereo() { return MpPluginBase::createInstanceOf<CrossoverFilterStereo>(); }
 
 } // namespace filters

@@ -1,6 +1,7 @@
 // Four-stage diode ladder with coupled stage gains, saturators, estimated resonance feedback and drive; twice the rate below 80 kHz.
+#pragma once
+
 #include "DrivenFilter.h"
-#include "FilterModules.h"
 
 namespace filters {
 
@@ -128,8 +129,5 @@ struct DiodeKernel {
 
 class DiodeFilter final : public MonoDrivenFilter<DiodeKernel<1>> {};
 class DiodeFilterStereo final : public StereoDrivenFilter<DiodeKernel<2>> {};
-
-kv::IMpUnknown* createDiodeFilter() { return MpPluginBase::createInstanceOf<DiodeFilter>(); }
-kv::IMpUnknown* createDiodeFilterStereo() { return MpPluginBase::createInstanceOf<DiodeFilterStereo>(); }
 
 } // namespace filters

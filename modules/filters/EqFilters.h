@@ -1,6 +1,7 @@
 // EQ filter: a linear trapezoidal state-variable core mixed into a bell, a high shelf or a low
 // shelf, with centre or corner frequency, sharpness and linear gain from audio inputs.
-#include "FilterModules.h"
+#pragma once
+
 #include "RampedFilter.h"
 
 namespace filters {
@@ -70,8 +71,5 @@ struct EqChain {
 
 class EqFilter final : public MonoRampedFilter<EqChain<1>> {};
 class EqFilterStereo final : public StereoRampedFilter<EqChain<2>> {};
-
-kv::IMpUnknown* createEqFilterStereo() { return MpPluginBase::createInstanceOf<EqFilterStereo>(); }
-kv::IMpUnknown* createEqFilter() { return MpPluginBase::createInstanceOf<EqFilter>(); }
 
 } // namespace filters

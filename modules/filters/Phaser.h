@@ -1,6 +1,7 @@
 // Phaser: up to eight first-order all-pass stages on one break frequency, the chain's previous
 // output fed back to its input, and the wet signal mixed with the dry one.
-#include "FilterModules.h"
+#pragma once
+
 #include "RampedFilter.h"
 
 namespace filters {
@@ -67,8 +68,5 @@ struct PhaserChain : OneShapeFamily {
 
 class Phaser final : public MonoRampedFilter<PhaserChain<1>> {};
 class PhaserSt final : public StereoRampedFilter<PhaserChain<2>> {};
-
-kv::IMpUnknown* createPhaserSt() { return MpPluginBase::createInstanceOf<PhaserSt>(); }
-kv::IMpUnknown* createPhaser() { return MpPluginBase::createInstanceOf<Phaser>(); }
 
 } // namespace filters

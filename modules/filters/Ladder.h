@@ -1,6 +1,7 @@
 // Four-pole transistor ladder with a saturator before every stage, zero-delay resonance, drive and nine output taps.
+#pragma once
+
 #include "DrivenFilter.h"
-#include "FilterModules.h"
 
 namespace filters {
 
@@ -101,8 +102,5 @@ struct LadderKernel {
 
 class LadderFilter final : public MonoDrivenFilter<LadderKernel<1>> {};
 class LadderFilterStereo final : public StereoDrivenFilter<LadderKernel<2>> {};
-
-kv::IMpUnknown* createLadderFilter() { return MpPluginBase::createInstanceOf<LadderFilter>(); }
-kv::IMpUnknown* createLadderFilterStereo() { return MpPluginBase::createInstanceOf<LadderFilterStereo>(); }
 
 } // namespace filters

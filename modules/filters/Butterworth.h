@@ -1,5 +1,6 @@
 // Chain of order-many two-pole sections damped as a squared Butterworth response, with resonance splitting each pole pair and four taps.
-#include "FilterModules.h"
+#pragma once
+
 #include "SectionChain.h"
 
 namespace filters {
@@ -159,8 +160,5 @@ public:
     AudioOutPin& outputPin1() override { return this->pins.outputs[0]; }
     AudioOutPin& outputPin2() override { return this->pins.outputs[1]; }
 };
-
-kv::IMpUnknown* createButterworthFilter() { return MpPluginBase::createInstanceOf<ButterworthFilter>(); }
-kv::IMpUnknown* createButterworthFilterStereo() { return MpPluginBase::createInstanceOf<ButterworthFilterStereo>(); }
 
 } // namespace filters
