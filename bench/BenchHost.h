@@ -129,12 +129,16 @@ public:
             t.second->Name(t.first + name);
         return this;
     }
-    // The library's settings most used; one it lacks here fails to compile rather than apply to one twin.
+    // The library's settings most used; one missing here fails to compile rather than reach
+    // only one twin.
     TwinBenchmark* Arg(int64_t x) { return each([&](Benchmark* b) { b->Arg(x); }); }
     TwinBenchmark* Args(const std::vector<int64_t>& x) { return each([&](Benchmark* b) { b->Args(x); }); }
     TwinBenchmark* ArgName(const std::string& x) { return each([&](Benchmark* b) { b->ArgName(x); }); }
     TwinBenchmark* Range(int64_t lo, int64_t hi) { return each([&](Benchmark* b) { b->Range(lo, hi); }); }
-    TwinBenchmark* DenseRange(int64_t lo, int64_t hi, int step = 1) { return each([&](Benchmark* b) { b->DenseRange(lo, hi, step); }); }
+    TwinBenchmark* DenseRange(int64_t lo, int64_t hi, int step = 1)
+    {
+        return each([&](Benchmark* b) { b->DenseRange(lo, hi, step); });
+    }
     TwinBenchmark* Unit(benchmark::TimeUnit x) { return each([&](Benchmark* b) { b->Unit(x); }); }
     TwinBenchmark* Iterations(benchmark::IterationCount x) { return each([&](Benchmark* b) { b->Iterations(x); }); }
     TwinBenchmark* MinTime(double x) { return each([&](Benchmark* b) { b->MinTime(x); }); }
@@ -151,7 +155,7 @@ private:
         return this;
     }
 
-    std::vector<std::pair<std::string, benchmark::internal::Benchmark*>> twins;
+    std::vector<std::pair<std::string, Benchmark*>> twins;
 };
 
 // benchmark::RegisterBenchmark(name, fn, args...) once, or as "new/" and "old/" twins that
