@@ -129,34 +129,33 @@ public:
             t.second->Name(t.first + name);
         return this;
     }
-    template <class... A>
-    TwinBenchmark* Arg(A&&... a) { return each(&benchmark::internal::Benchmark::Arg, a...); }
-    template <class... A>
-    TwinBenchmark* Args(A&&... a) { return each(&benchmark::internal::Benchmark::Args, a...); }
-    template <class... A>
-    TwinBenchmark* ArgName(A&&... a) { return each(&benchmark::internal::Benchmark::ArgName, a...); }
-    template <class... A>
-    TwinBenchmark* Range(A&&... a) { return each(&benchmark::internal::Benchmark::Range, a...); }
-    template <class... A>
-    TwinBenchmark* DenseRange(A&&... a) { return each(&benchmark::internal::Benchmark::DenseRange, a...); }
-    template <class... A>
-    TwinBenchmark* Unit(A&&... a) { return each(&benchmark::internal::Benchmark::Unit, a...); }
-    template <class... A>
-    TwinBenchmark* Iterations(A&&... a) { return each(&benchmark::internal::Benchmark::Iterations, a...); }
-    template <class... A>
-    TwinBenchmark* MinTime(A&&... a) { return each(&benchmark::internal::Benchmark::MinTime, a...); }
-    TwinBenchmark* UseRealTime() { return each(&benchmark::internal::Benchmark::UseRealTime); }
+    // The library's settings most used; one missing here fails to compile rather than reach
+    // only one twin.
+    TwinBenchmark* Arg(int64_t x) { return each([&](Benchmark* b) { b->Arg(x); }); }
+    TwinBenchmark* Args(const std::vector<int64_t>& x) { return each([&](Benchmark* b) { b->Args(x); }); }
+    TwinBenchmark* ArgName(const std::string& x) { return each([&](Benchmark* b) { b->ArgName(x); }); }
+    TwinBenchmark* Range(int64_t lo, int64_t hi) { return each([&](Benchmark* b) { b->Range(lo, hi); }); }
+    TwinBenchmark* DenseRange(int64_t lo, int64_t hi, int step = 1)
+    {
+        return each([&](Benchmark* b) { b->DenseRange(lo, hi, step); });
+    }
+    TwinBenchmark* Unit(benchmark::TimeUnit x) { return each([&](Benchmark* b) { b->Unit(x); }); }
+    TwinBenchmark* Iterations(benchmark::IterationCount x) { return each([&](Benchmark* b) { b->Iterations(x); }); }
+    TwinBenchmark* MinTime(double x) { return each([&](Benchmark* b) { b->MinTime(x); }); }
+    TwinBenchmark* UseRealTime() { return each([](Benchmark* b) { b->UseRealTime(); }); }
 
 private:
-    template <class Method, class... A>
-    TwinBenchmark* each(Method method, A&&... a)
+    using Benchmark = benchmark::internal::Benchmark;
+
+    template <class Setting>
+    TwinBenchmark* each(Setting setting)
     {
         for (auto& t : twins)
-            (t.second->*method)(a...);
+            setting(t.second);
         return this;
     }
 
-    std::vector<std::pair<std::string, benchmark::internal::Benchmark*>> twins;
+    std::vector<std::pair<std::string, Benchmark*>> twins;
 };
 
 // benchmark::RegisterBenchmark(name, fn, args...) once, or as "new/" and "old/" twins that

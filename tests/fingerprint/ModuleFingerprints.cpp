@@ -27,10 +27,8 @@
 //   --compare FILE compare with the lines of FILE, list every line that differs, exit 1 if any
 // KV_MODULE_DIR chooses the directory of the module files (fingerprint another build).
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -415,7 +413,7 @@ std::vector<Case> casesOf(const ModuleInfo& m, const Layout& l)
     std::vector<Case> cases;
     const std::vector<Program> programs = l.audioIn.empty()
         ? std::vector<Program>{Program::Steady}
-        : std::vector<Program>{Program::Steps, Program::Moving, Program::Extremes};
+        : std::vector<Program>{Program::Steady, Program::Steps, Program::Moving, Program::Extremes};
     const std::string defaults = pinValues(m, l, l.defaults);
     auto label = [](const std::string& a, const std::string& b) { return a.empty() ? b : b.empty() ? a : a + " " + b; };
 
