@@ -2,7 +2,7 @@
 // may go negative, with its corners rounded over one increment while it runs forward.
 #include "CrossMod.h"
 
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 CrossMod::CrossMod()
 {

@@ -3,7 +3,7 @@
 #include "Lfo.h"
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 LFO::LFO()
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 namespace {
 

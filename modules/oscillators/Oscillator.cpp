@@ -73,7 +73,7 @@ void Oscillator::renderWave(int32_t frames)
         }
         if (osc::resetEdge(resetIn[i], previousReset))
             p = 0.0f;
-        p = osc::stepPhase(p, k.increment);
+        p = osc::advancePhase(p, k.increment);
         e = osc::fastFrac(p + modIn[i]);
         if (Waveform == 0)
             out[i] = osc::blepSaw(e, k);

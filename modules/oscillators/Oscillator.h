@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/MpBase2.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 class Oscillator : public MpBase2 {
 public:

@@ -69,7 +69,7 @@ void OscillatorAlpha::renderVariant(int32_t frames)
         const float si = slave.increment;
         const float r = syncRatio;
 
-        float d = phase = osc::stepPhase(phase, inc);
+        float d = phase = osc::advancePhase(phase, inc);
         const bool inMasterBlep = d < inc || d > master.oneMinusIncrement;
         const float f = osc::blepBend(d, master);
 

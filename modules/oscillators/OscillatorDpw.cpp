@@ -2,7 +2,7 @@
 // sine; one free-running, one a master with a hard-synced slave crossfaded at the master's wrap.
 #include "OscillatorDpw.h"
 
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ void OscillatorDpw::renderWave(int32_t frames)
             phase = 0.0f;
             ramp.restart();
         }
-        phase = osc::stepPhase(phase, step.increment);
+        phase = osc::advancePhase(phase, step.increment);
         const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
         const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
         if (Waveform <= 1 && !ramp.primed)
@@ -154,7 +154,7 @@ void OscillatorDpwSync::renderWave(int32_t frames)
             master.restart();
             slave.restart();
         }
-        phase = osc::stepPhase(phase, step.increment);
+        phase = osc::advancePhase(phase, step.increment);
         const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
 
         // The slave runs r times faster and its cycles end exactly at the master's wrap.

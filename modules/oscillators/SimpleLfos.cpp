@@ -3,7 +3,7 @@
 #include "SimpleLfos.h"
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 namespace {
 

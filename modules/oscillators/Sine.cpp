@@ -3,7 +3,7 @@
 #include "Sine.h"
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 namespace {
 

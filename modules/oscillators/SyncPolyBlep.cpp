@@ -45,7 +45,7 @@ void polyBlep::renderWave(int32_t frames)
         voice.update(Waveform, 10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], rate);
         if (osc::resetEdge(resetIn[i], voice.lastReset))
             voice.phase = 0.0f;
-        voice.phase = osc::stepPhase(voice.phase, voice.blep.increment);
+        voice.phase = osc::advancePhase(voice.phase, voice.blep.increment);
         const float e = voice.wavePhase = osc::fastFrac(voice.phase + osc::keepFinite(modIn[i], lastMod));
         out[i] = 0.5f * voice.template value<Waveform>(e, false);
     }

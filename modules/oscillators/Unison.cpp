@@ -2,7 +2,7 @@
 // summed without scaling; always streaming, never asleep.
 #include "Unison.h"
 
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 Unison::Unison()
 {

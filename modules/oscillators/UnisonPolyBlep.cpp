@@ -67,7 +67,7 @@ void UnisonPolyBlep::renderWave(int32_t frames)
             // back by a larger count catches an edge that is still high.
             if (osc::resetEdge(r, one.lastReset))
                 one.phase = 0.0f;
-            one.phase = osc::stepPhase(one.phase, one.blep.increment);
+            one.phase = osc::advancePhase(one.phase, one.blep.increment);
             const float e = one.wavePhase = osc::fastFrac(one.phase + mod);
             sum += 0.5f * one.template value<Waveform>(e, true);
         }

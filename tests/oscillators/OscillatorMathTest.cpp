@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "modules/oscillators/OscillatorMath.h"
+#include "modules/oscillators/dsp/Math.h"
 
 using namespace osc;
 
@@ -185,9 +185,10 @@ TEST(OscillatorMath, PitchConvertsToIncrementUpToHalfTheRate)
 
 TEST(OscillatorMath, PhaseWrapsOnceAndResetsOnRisingEdges)
 {
-    EXPECT_EQ(1.0f, stepPhase(0.75f, 0.25f)); // exactly 1 stays for a sample
-    EXPECT_EQ(0.25f, stepPhase(1.0f, 0.25f));
-    EXPECT_EQ(0.5f, stepPhase(0.75f, 0.75f));
+    EXPECT_EQ(1.0f, advancePhase(0.75f, 0.25f)); // exactly 1 stays for a sample
+    EXPECT_EQ(0.25f, advancePhase(1.0f, 0.25f));
+    EXPECT_EQ(0.5f, advancePhase(0.75f, 0.75f));
+    EXPECT_EQ(0.5f, advancePhase(0.5f, 16.0f)); // an increment above 1 never lets the phase run away
 
     float last = 0.0f;
     const struct {

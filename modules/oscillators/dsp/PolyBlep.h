@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "OscillatorMath.h"
+#include "Math.h"
 
 namespace osc {
 
@@ -29,19 +29,21 @@ struct BlepIncrement {
     }
 };
 
-// Rising ramp t whose step at the wrap is spread over the two samples beside it. The test
-// before the wrap comes first, so it wins when both windows hold (increments above 0.5).
+// How far polyBLEP bends a rising ramp at wrapped phase t: 0.5 g |g| within one increment of
+// the wrap, where g runs from -1 to 1 across the two samples beside the step, 0 elsewhere. The
+// test before the wrap comes first, so it wins when both windows hold (increments above 0.5).
+inline float blepBend(float t, const BlepIncrement& k)
+{
+    if (!(t < k.increment || t > k.oneMinusIncrement))
+        return 0.0f;
+    const float g = t > k.oneMinusIncrement ? (t - k.oneMinusIncrement) * k.inverseIncrement : (t - k.increment) * k.inverseIncrement;
+    return 0.5f * g * std::fabs(g);
+}
+
+// Rising ramp t whose step at the wrap is spread over the two samples beside it.
 inline float polyBlepSaw(float t, const BlepIncrement& k)
 {
-    if (t > k.oneMinusIncrement) {
-        const float g = (t - k.oneMinusIncrement) * k.inverseIncrement;
-        return t - 0.5f * g * std::fabs(g);
-    }
-    if (t < k.increment) {
-        const float g = (t - k.increment) * k.inverseIncrement;
-        return t - 0.5f * g * std::fabs(g);
-    }
-    return t;
+    return t - blepBend(t, k);
 }
 
 inline float blepSaw(float e, const BlepIncrement& k)
@@ -78,13 +80,6 @@ inline float roundedTriangle(float e, const BlepIncrement& k)
 inline float halfSine(float e)
 {
     return 0.5f * fastSin(2.0f * 3.1415927f * (0.5f - e));
-}
-
-// Silence for a span of one output.
-inline void writeSilence(float* out, int32_t frames)
-{
-    for (int32_t i = 0; i < frames; ++i)
-        out[i] = 0.0f;
 }
 
 } // namespace osc

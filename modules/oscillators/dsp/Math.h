@@ -1,5 +1,5 @@
-// Fast numeric helpers and the pitch, phase and reset steps shared by every generator.
-// Header only and free of plug-in glue, so that tests and benchmarks can use it directly.
+// Fast numeric helpers and the pitch, phase and reset steps shared by every generator: pure
+// maths without pins, so that tests and benchmarks can call it directly.
 // All arithmetic is single precision, evaluated in the order written.
 #pragma once
 
@@ -167,11 +167,54 @@ inline bool resetEdge(float r, float& lastReset)
     return edge;
 }
 
-// Advances the phase by one increment and wraps it once; a phase of exactly 1 stays for a sample.
-inline float stepPhase(float phase, float increment)
+// Adds the increment and wraps once; a phase of exactly 1 stays for a sample. An increment
+// above 1 (only at absurd rates or multipliers) is wrapped fully, so the phase never runs away.
+inline float advancePhase(float phase, float increment)
 {
     phase += increment;
-    return phase > 1.0f ? phase - 1.0f : phase;
+    if (phase > 1.0f) {
+        phase -= 1.0f;
+        if (phase > 1.0f)
+            phase = floorFrac(phase);
+    }
+    return phase;
+}
+
+// Sample rate and the two values derived from it when an oscillator is enabled.
+struct EnabledRate {
+    float sampleRate = 0.0f;
+    float inverseSampleRate = 0.0f;
+    float maxOctave = 0.0f;
+};
+
+// Takes this sample's octave values of pitch and sync; true when either changed. NaN and
+// infinite values count as no change and are never stored, so one input's bad sample cannot
+// enter a recomputation the other one causes.
+inline bool takeOctaves(float x, float y, float& lastOctave, float& lastSyncOctave)
+{
+    const bool pitchChanged = octaveChanged(x, lastOctave);
+    const bool syncChanged = octaveChanged(y, lastSyncOctave);
+    if (pitchChanged)
+        lastOctave = x;
+    if (syncChanged)
+        lastSyncOctave = y;
+    return pitchChanged || syncChanged;
+}
+
+// A control sample carried as audio, or the last finite one when it is NaN or infinite: one
+// bad sample must not reach a waveform's memories and silence the oscillator for good.
+inline float keepFinite(float x, float& last)
+{
+    if (std::isfinite(x))
+        last = x;
+    return last;
+}
+
+// Silence for a span of one output.
+inline void writeSilence(float* out, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = 0.0f;
 }
 
 } // namespace osc
