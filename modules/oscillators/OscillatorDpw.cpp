@@ -16,8 +16,6 @@ float limitedFrequency(float x, float maxOctave)
 
 OscillatorDpw::OscillatorDpw()
 {
-    registerPin(enable);
-    registerPin(wave);
     registerPin(pitch);
     registerPin(reset);
     registerPin(phaseMod);
@@ -27,24 +25,9 @@ OscillatorDpw::OscillatorDpw()
 
 void OscillatorDpw::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &OscillatorDpw::renderOscillator, &OscillatorDpw::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3) {
-        // The saw and the pulse take up their memories again at their next sample.
-        if (wave.value <= 1)
-            ramp.restart();
-        waveform = wave.value;
-    }
-}
-
-void OscillatorDpw::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void OscillatorDpw::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    // The saw and the pulse take up their memories again at their next sample.
+    if (takeSwitches() && waveform <= 1)
+        ramp.restart();
 }
 
 template <int Waveform>
@@ -84,8 +67,6 @@ void OscillatorDpw::renderWave(int32_t frames)
 
 OscillatorDpwSync::OscillatorDpwSync()
 {
-    registerPin(enable);
-    registerPin(wave);
     registerPin(pitch);
     registerPin(sync);
     registerPin(reset);
@@ -96,25 +77,10 @@ OscillatorDpwSync::OscillatorDpwSync()
 
 void OscillatorDpwSync::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &OscillatorDpwSync::renderOscillator, &OscillatorDpwSync::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3) {
-        if (wave.value <= 1) {
-            master.restart();
-            slave.restart();
-        }
-        waveform = wave.value;
+    if (takeSwitches() && waveform <= 1) {
+        master.restart();
+        slave.restart();
     }
-}
-
-void OscillatorDpwSync::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void OscillatorDpwSync::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
 }
 
 // x and y are the last finite octave values of pitch and sync, so that a NaN or infinite

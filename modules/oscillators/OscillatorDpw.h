@@ -5,28 +5,22 @@
 #include "OscillatorEnable.h"
 #include "dsp/Dpw.h"
 
-class OscillatorDpw : public MpBase2 {
+class OscillatorDpw : public osc::SwitchedOscillator<OscillatorDpw> {
 public:
     OscillatorDpw();
 
     void handlePinChange() override;
-    void renderOscillator(int32_t frames);
-    void renderSilence(int32_t frames);
 
-private:
     template <int Waveform>
     void renderWave(int32_t frames);
 
-    BoolInPin enable;
-    IntSelectorInPin wave;
+private:
+
     AudioInPin pitch;
     AudioInPin reset;
     AudioInPin phaseMod;
     AudioInPin pulseWidth;
-    AudioOutPin output;
 
-    int32_t waveform = 0; // 0 saw, 1 pulse, 2 triangle, 3 sine
-    osc::EnabledRate rate;
     float phase = 0.0f;
     float lastReset = 0.0f;
     float lastOctave = osc::unsetOctave;
@@ -37,30 +31,24 @@ private:
     float lastWidth = 0.0f; // last finite pulseWidth sample
 };
 
-class OscillatorDpwSync : public MpBase2 {
+class OscillatorDpwSync : public osc::SwitchedOscillator<OscillatorDpwSync> {
 public:
     OscillatorDpwSync();
 
     void handlePinChange() override;
-    void renderOscillator(int32_t frames);
-    void renderSilence(int32_t frames);
 
-private:
     template <int Waveform>
     void renderWave(int32_t frames);
+
+private:
     void updateRatio(float x, float y);
 
-    BoolInPin enable;
-    IntSelectorInPin wave;
     AudioInPin pitch;
     AudioInPin sync;
     AudioInPin reset;
     AudioInPin phaseMod;
     AudioInPin pulseWidth;
-    AudioOutPin output;
 
-    int32_t waveform = 0;
-    osc::EnabledRate rate;
     float phase = 0.0f;
     float lastReset = 0.0f;
     bool syncActive = false;

@@ -4,8 +4,6 @@
 
 polyBlep::polyBlep()
 {
-    registerPin(enable);
-    registerPin(wave);
     registerPin(pitch);
     registerPin(sync);
     registerPin(pulseWidth);
@@ -16,20 +14,7 @@ polyBlep::polyBlep()
 
 void polyBlep::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &polyBlep::renderOscillator, &polyBlep::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3)
-        waveform = wave.value;
-}
-
-void polyBlep::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void polyBlep::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    takeSwitches();
 }
 
 template <int Waveform>

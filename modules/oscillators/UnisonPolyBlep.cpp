@@ -4,8 +4,6 @@
 
 UnisonPolyBlep::UnisonPolyBlep()
 {
-    registerPin(enable);
-    registerPin(wave);
     registerPin(voices);
     registerPin(pitch);
     registerPin(detune);
@@ -18,10 +16,7 @@ UnisonPolyBlep::UnisonPolyBlep()
 
 void UnisonPolyBlep::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &UnisonPolyBlep::renderOscillator, &UnisonPolyBlep::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3)
-        waveform = wave.value;
+    takeSwitches();
     if (voices.updated) {
         // Stored as it comes; the voice loop stops at the ninth record. The spread follows the
         // value itself, computed without the int overflow that value - 1 would have at the
@@ -29,16 +24,6 @@ void UnisonPolyBlep::handlePinChange()
         voiceCount = voices.value;
         spread = static_cast<float>(static_cast<int64_t>(voices.value) - 1) * -0.5f;
     }
-}
-
-void UnisonPolyBlep::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void UnisonPolyBlep::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
 }
 
 template <int Waveform>

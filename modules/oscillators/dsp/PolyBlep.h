@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Math.h"
+#include "Spans.h"
 
 namespace osc {
 
@@ -81,5 +82,82 @@ inline float halfSine(float e)
 {
     return 0.5f * fastSin(2.0f * 3.1415927f * (0.5f - e));
 }
+
+// The wave phase of a phase p in [0, 1] with a phase modulation m: the fraction of p + m. With
+// an m of +0 or -0 (ModZero) that is p itself below 1, which saves the truncation.
+template <bool ModZero>
+inline float modulatedPhase(float p, float m)
+{
+    if (ModZero && p >= 0.0f && p < 1.0f)
+        return p;
+    return fastFrac(p + m);
+}
+
+// The plain polyBLEP oscillator: saw, pulse, triangle and sine (Waveform 0..3) of one phase with
+// audio-rate pitch, pulse width, reset and phase modulation.
+struct BlepOscillator {
+    BlepIncrement blep;
+    float lastOctave = unsetOctave; // unclamped octave value of the last recomputation
+    float lastReset = 0.0f;
+    float phase = 0.0f;
+    float wavePhase = 0.0f;
+
+    void takePitch(float pitch, const EnabledRate& rate)
+    {
+        const float x = 10.0f * pitch;
+        if (octaveChanged(x, lastOctave)) {
+            lastOctave = x;
+            blep.set(octaveIncrement(x, rate.maxOctave, rate.inverseSampleRate));
+        }
+    }
+
+    template <int Waveform>
+    static float wave(float e, float width, const BlepIncrement& k)
+    {
+        if (Waveform == 0)
+            return blepSaw(e, k);
+        if (Waveform == 1)
+            return blepPulse(e, width, k);
+        if (Waveform == 2)
+            return roundedTriangle(e, k);
+        return halfSine(e);
+    }
+
+    // Every input read at every sample.
+    template <int Waveform>
+    void render(const float* pitch, const float* width, const float* reset, const float* mod, float* out, int32_t frames, const EnabledRate& rate)
+    {
+        BlepOscillator s = *this; // a local, so that writes to out cannot make the state reload
+        for (int32_t i = 0; i < frames; ++i) {
+            s.takePitch(pitch[i], rate);
+            if (resetEdge(reset[i], s.lastReset))
+                s.phase = 0.0f;
+            s.phase = advancePhase(s.phase, s.blep.increment);
+            s.wavePhase = fastFrac(s.phase + mod[i]);
+            out[i] = wave<Waveform>(s.wavePhase, width[i], s.blep);
+        }
+        *this = s;
+    }
+
+    // Pitch and reset held at one value over the span: both are taken at its first sample and
+    // can change nothing after it. ModZero: every mod sample is +0 or -0.
+    template <int Waveform, bool ModZero>
+    void renderHeld(float pitch, const float* width, float reset, const float* mod, float* out, int32_t frames, const EnabledRate& rate)
+    {
+        takePitch(pitch, rate);
+        if (resetEdge(reset, lastReset))
+            phase = 0.0f;
+        const BlepIncrement k = blep;
+        float p = phase;
+        float e = wavePhase;
+        for (int32_t i = 0; i < frames; ++i) {
+            p = advancePhase(p, k.increment);
+            e = modulatedPhase<ModZero>(p, mod[i]);
+            out[i] = wave<Waveform>(e, width[i], k);
+        }
+        phase = p;
+        wavePhase = e;
+    }
+};
 
 } // namespace osc
