@@ -4,16 +4,6 @@
 
 #include "dsp/PolyBlep.h"
 
-namespace {
-
-// Frequency in Hz of an octave value, held at the octave limit.
-float limitedFrequency(float x, float maxOctave)
-{
-    return osc::fastPow2(x > maxOctave ? maxOctave : x) * osc::baseFrequency;
-}
-
-} // namespace
-
 OscillatorDpw::OscillatorDpw()
 {
     registerPin(pitch);
@@ -27,7 +17,7 @@ void OscillatorDpw::handlePinChange()
 {
     // The saw and the pulse take up their memories again at their next sample.
     if (takeSwitches() && waveform <= 1)
-        ramp.restart();
+        oscillator.ramp.restart();
 }
 
 template <int Waveform>
@@ -38,31 +28,12 @@ void OscillatorDpw::renderWave(int32_t frames)
     const float* modIn = phaseMod.buffer + spanStart;
     const float* widthIn = pulseWidth.buffer + spanStart;
     float* out = output.buffer + spanStart;
-
-    for (int32_t i = 0; i < frames; ++i) {
-        const float x = 10.0f * pitchIn[i];
-        if (osc::octaveChanged(x, lastOctave)) {
-            lastOctave = x;
-            step.set(limitedFrequency(x, rate.maxOctave), rate);
-        }
-        if (osc::resetEdge(resetIn[i], lastReset)) {
-            phase = 0.0f;
-            ramp.restart();
-        }
-        phase = osc::advancePhase(phase, step.increment);
-        const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
-        const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
-        if (Waveform <= 1 && !ramp.primed)
-            ramp.prime(osc::fastFrac(e - step.increment), osc::DpwRamp::lead(width));
-        if (Waveform == 0)
-            out[i] = ramp.saw(e, step.dpwScale);
-        else if (Waveform == 1)
-            out[i] = ramp.pulse(e, width, step.dpwScale);
-        else if (Waveform == 2)
-            out[i] = osc::foldedTriangle(e);
-        else
-            out[i] = 0.5f * osc::fastSin(e * 6.2831855f - 3.1415927f);
-    }
+    if (!(osc::holdsOneValue(pitchIn, frames) && osc::holdsOneValue(resetIn, frames)))
+        oscillator.render<Waveform>(pitchIn, resetIn, modIn, widthIn, out, frames, rate);
+    else if (osc::holdsZero(modIn, frames))
+        oscillator.renderHeld<Waveform, true>(pitchIn[0], resetIn[0], modIn, widthIn, out, frames, rate);
+    else
+        oscillator.renderHeld<Waveform, false>(pitchIn[0], resetIn[0], modIn, widthIn, out, frames, rate);
 }
 
 OscillatorDpwSync::OscillatorDpwSync()

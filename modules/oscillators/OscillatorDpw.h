@@ -15,20 +15,12 @@ public:
     void renderWave(int32_t frames);
 
 private:
-
     AudioInPin pitch;
     AudioInPin reset;
     AudioInPin phaseMod;
     AudioInPin pulseWidth;
 
-    float phase = 0.0f;
-    float lastReset = 0.0f;
-    float lastOctave = osc::unsetOctave;
-    osc::DpwIncrement step;
-    float wavePhase = 0.0f;
-    osc::DpwRamp ramp;
-    float lastMod = 0.0f;   // last finite phaseMod sample
-    float lastWidth = 0.0f; // last finite pulseWidth sample
+    osc::DpwOscillator oscillator;
 };
 
 class OscillatorDpwSync : public osc::SwitchedOscillator<OscillatorDpwSync> {

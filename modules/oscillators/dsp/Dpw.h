@@ -1,7 +1,7 @@
 // DPW kernels: saw and pulse from differentiated parabolic waves, and a folded triangle.
 #pragma once
 
-#include "Math.h"
+#include "PolyBlep.h"
 
 namespace osc {
 
@@ -89,5 +89,82 @@ inline float foldedTriangle(float e)
         v = 1.0f - v;
     return v;
 }
+
+// Frequency in Hz of an octave value, held at the octave limit.
+inline float limitedFrequency(float x, float maxOctave)
+{
+    return fastPow2(x > maxOctave ? maxOctave : x) * baseFrequency;
+}
+
+// The free-running DPW oscillator: saw, pulse, triangle and sine (Waveform 0..3).
+struct DpwOscillator {
+    float phase = 0.0f;
+    float lastReset = 0.0f;
+    float lastOctave = unsetOctave;
+    DpwIncrement step;
+    float wavePhase = 0.0f;
+    DpwRamp ramp;
+    float lastMod = 0.0f;   // last finite phaseMod sample
+    float lastWidth = 0.0f; // last finite pulseWidth sample
+
+    template <int Waveform>
+    float wave(float e, float width)
+    {
+        if (Waveform <= 1 && !ramp.primed)
+            ramp.prime(fastFrac(e - step.increment), DpwRamp::lead(width));
+        if (Waveform == 0)
+            return ramp.saw(e, step.dpwScale);
+        if (Waveform == 1)
+            return ramp.pulse(e, width, step.dpwScale);
+        if (Waveform == 2)
+            return foldedTriangle(e);
+        return 0.5f * fastSin(e * 6.2831855f - 3.1415927f);
+    }
+
+    template <int Waveform>
+    float next(float pitch, float reset, float mod, float width, const EnabledRate& rate)
+    {
+        const float x = 10.0f * pitch;
+        if (octaveChanged(x, lastOctave)) {
+            lastOctave = x;
+            step.set(limitedFrequency(x, rate.maxOctave), rate);
+        }
+        if (resetEdge(reset, lastReset)) {
+            phase = 0.0f;
+            ramp.restart();
+        }
+        phase = advancePhase(phase, step.increment);
+        const float e = wavePhase = fastFrac(phase + keepFinite(mod, lastMod));
+        return wave<Waveform>(e, Waveform == 1 ? keepFinite(width, lastWidth) : 0.0f);
+    }
+
+    // Every input read at every sample.
+    template <int Waveform>
+    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    {
+        DpwOscillator s = *this; // a local, so that writes to out cannot make the state reload
+        for (int32_t i = 0; i < frames; ++i)
+            out[i] = s.next<Waveform>(pitch[i], reset[i], mod[i], width[i], rate);
+        *this = s;
+    }
+
+    // Pitch and reset held at one value over the span: the first sample takes them (and primes
+    // the ramp after a restart), and the others need no test. ModZero: every mod sample is +0
+    // or -0.
+    template <int Waveform, bool ModZero>
+    void renderHeld(float pitch, float reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    {
+        DpwOscillator s = *this;
+        out[0] = s.next<Waveform>(pitch, reset, mod[0], width[0], rate);
+        for (int32_t i = 1; i < frames; ++i) {
+            s.phase = advancePhase(s.phase, s.step.increment);
+            s.wavePhase = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : fastFrac(s.phase + keepFinite(mod[i], s.lastMod));
+            out[i] = s.wave<Waveform>(s.wavePhase, Waveform == 1 ? keepFinite(width[i], s.lastWidth) : 0.0f);
+        }
+        if (ModZero)
+            s.lastMod = mod[frames - 1];
+        *this = s;
+    }
+};
 
 } // namespace osc
