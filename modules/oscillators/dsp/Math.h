@@ -11,12 +11,12 @@ namespace osc {
 
 // Whole part of x, rounded toward zero, without ever converting a value an int32 cannot hold:
 // every float of magnitude 2^23 or more is already whole, and NaN passes through unchanged.
-// Written without a branch (both results formed, one chosen) so that loops over it vectorise.
 inline float truncate(float x)
 {
-    const bool small = std::fabs(x) < 8388608.0f;
-    const float t = static_cast<float>(static_cast<int32_t>(small ? x : 0.0f));
-    return small ? std::copysign(t, x) : x; // -0.5 truncates to -0, as the library's trunc does
+    if (!(std::fabs(x) < 8388608.0f))
+        return x;
+    const float t = static_cast<float>(static_cast<int32_t>(x));
+    return std::copysign(t, x); // -0.5 truncates to -0, as the library's trunc does
 }
 
 // Largest whole number not above x, with the same guards as truncate.
