@@ -7,8 +7,6 @@
 
 class Unison : public MpBase2 {
 public:
-    static constexpr int32_t maxVoices = 128;
-
     Unison();
 
     int32_t prepare() override;
@@ -24,5 +22,5 @@ private:
     float inverseSampleRate = 0.0f;
     float maxOctave = 0.0f;
     bool silent = false; // the last rate read was unusable
-    osc::UnisonVoice voice[maxVoices];
+    osc::SawStack stack;
 };
