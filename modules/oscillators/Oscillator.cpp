@@ -2,13 +2,10 @@
 // and phase modulation.
 #include "Oscillator.h"
 
+#include "GeneratorGlue.h"
 Oscillator::Oscillator()
 {
-    registerPin(pitch);
-    registerPin(pulseWidth);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(output);
+    osc::registerPins(*this, pitch, pulseWidth, reset, phaseMod, output);
 }
 
 void Oscillator::handlePinChange()

@@ -2,16 +2,10 @@
 // blended from start-aligned to end-aligned slave pulses after each master wrap.
 #include "OscillatorAlpha.h"
 
+#include "GeneratorGlue.h"
 OscillatorAlpha::OscillatorAlpha()
 {
-    registerPin(enable);
-    registerPin(variant);
-    registerPin(pitch);
-    registerPin(sync);
-    registerPin(width);
-    registerPin(unused5);
-    registerPin(unused6);
-    registerPin(output);
+    osc::registerPins(*this, enable, variant, pitch, sync, width, unused5, unused6, output);
 }
 
 void OscillatorAlpha::handlePinChange()

@@ -2,15 +2,12 @@
 // sine; one free-running, one a master with a hard-synced slave crossfaded at the master's wrap.
 #include "OscillatorDpw.h"
 
+#include "GeneratorGlue.h"
 #include "dsp/PolyBlep.h"
 
 OscillatorDpw::OscillatorDpw()
 {
-    registerPin(pitch);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(pulseWidth);
-    registerPin(output);
+    osc::registerPins(*this, pitch, reset, phaseMod, pulseWidth, output);
 }
 
 void OscillatorDpw::handlePinChange()
@@ -38,12 +35,7 @@ void OscillatorDpw::renderWave(int32_t frames)
 
 OscillatorDpwSync::OscillatorDpwSync()
 {
-    registerPin(pitch);
-    registerPin(sync);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(pulseWidth);
-    registerPin(output);
+    osc::registerPins(*this, pitch, sync, reset, phaseMod, pulseWidth, output);
 }
 
 void OscillatorDpwSync::handlePinChange()

@@ -6,32 +6,20 @@
 
 Sine::Sine()
 {
-    registerPin(enable);
-    registerPin(pitch);
-    registerPin(multiplier);
-    registerPin(reset);
-    registerPin(phaseOffset);
-    registerPin(modDepth);
-    registerPin(modInput);
-    registerPin(feedback);
-    registerPin(output);
+    osc::registerPins(*this, enable, pitch, multiplier, reset, phaseOffset, modDepth, modInput, feedback, output);
 }
 
 void Sine::handlePinChange()
 {
-    output.reportStreaming(enable.value, -1);
-    setSpanRoutine(&Sine::renderOscillator);
-    allowSleep(!enable.value);
+    osc::followEnable(*this, enable.value, output, &Sine::renderOscillator);
 }
 
 void Sine::renderOscillator(int32_t frames)
 {
     float* out = output.buffer + spanStart;
-    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && output.streaming);
-    if (!rate.usable) {
-        osc::writeSilence(out, frames);
+    const osc::SpanRate rate = osc::startSpan(*this, enable.value && output.streaming, out, frames);
+    if (!rate.usable)
         return;
-    }
     const float* pitchIn = pitch.buffer + spanStart;
     const float* multiplierIn = multiplier.buffer + spanStart;
     const float* resetIn = reset.buffer + spanStart;

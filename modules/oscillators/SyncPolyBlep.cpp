@@ -2,14 +2,10 @@
 // with saw, pulse, triangle and sine, corrected in closed form at every slave step.
 #include "SyncPolyBlep.h"
 
+#include "GeneratorGlue.h"
 polyBlep::polyBlep()
 {
-    registerPin(pitch);
-    registerPin(sync);
-    registerPin(pulseWidth);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(output);
+    osc::registerPins(*this, pitch, sync, pulseWidth, reset, phaseMod, output);
 }
 
 void polyBlep::handlePinChange()

@@ -2,14 +2,12 @@
 // summed without scaling; always streaming, never asleep.
 #include "Unison.h"
 
+#include "GeneratorGlue.h"
 #include "dsp/Spans.h"
 
 Unison::Unison()
 {
-    registerPin(pitch);
-    registerPin(voices);
-    registerPin(detune);
-    registerPin(output);
+    osc::registerPins(*this, pitch, voices, detune, output);
 }
 
 int32_t Unison::prepare()

@@ -2,16 +2,10 @@
 // pitch around one pitch input and summed without scaling.
 #include "UnisonPolyBlep.h"
 
+#include "GeneratorGlue.h"
 UnisonPolyBlep::UnisonPolyBlep()
 {
-    registerPin(voices);
-    registerPin(pitch);
-    registerPin(detune);
-    registerPin(sync);
-    registerPin(pulseWidth);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(output);
+    osc::registerPins(*this, voices, pitch, detune, sync, pulseWidth, reset, phaseMod, output);
 }
 
 void UnisonPolyBlep::handlePinChange()
