@@ -20,17 +20,7 @@ void OscillatorDpw::handlePinChange()
 template <int Waveform>
 void OscillatorDpw::renderWave(int32_t frames)
 {
-    const float* pitchIn = pitch.buffer + spanStart;
-    const float* resetIn = reset.buffer + spanStart;
-    const float* modIn = phaseMod.buffer + spanStart;
-    const float* widthIn = pulseWidth.buffer + spanStart;
-    float* out = output.buffer + spanStart;
-    if (!(osc::holdsOneValue(pitchIn, frames) && osc::holdsOneValue(resetIn, frames)))
-        oscillator.render<Waveform>(pitchIn, resetIn, modIn, widthIn, out, frames, rate);
-    else if (osc::holdsZero(modIn, frames))
-        oscillator.renderHeld<Waveform, true>(pitchIn[0], resetIn[0], modIn, widthIn, out, frames, rate);
-    else
-        oscillator.renderHeld<Waveform, false>(pitchIn[0], resetIn[0], modIn, widthIn, out, frames, rate);
+    osc::renderSpan<Waveform>(oscillator, pitch.buffer + spanStart, reset.buffer + spanStart, phaseMod.buffer + spanStart, pulseWidth.buffer + spanStart, output.buffer + spanStart, frames, rate);
 }
 
 OscillatorDpwSync::OscillatorDpwSync()

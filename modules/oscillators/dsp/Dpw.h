@@ -79,17 +79,6 @@ struct DpwRamp {
     }
 };
 
-// 0 at phase 0, -0.5 at 0.25, +0.5 at 0.75: straight lines with sharp corners.
-inline float foldedTriangle(float e)
-{
-    float v = -2.0f * e;
-    if (v < -0.5f)
-        v = -1.0f - v;
-    if (v > 0.5f)
-        v = 1.0f - v;
-    return v;
-}
-
 // Frequency in Hz of an octave value, held at the octave limit.
 inline float limitedFrequency(float x, float maxOctave)
 {

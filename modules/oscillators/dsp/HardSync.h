@@ -9,15 +9,11 @@
 
 namespace osc {
 
-// Triangle of the slave: 0 at 0, -1 at 0.25, 0 at 0.5, +1 at 0.75, 0 at 1.
+// Triangle of the slave: 0 at 0, -1 at 0.25, 0 at 0.5, +1 at 0.75, 0 at 1 (twice the folded
+// triangle, which scales exactly).
 inline float slaveTriangle(float t)
 {
-    float v = -4.0f * t;
-    if (v < -1.0f)
-        v = -2.0f - v;
-    if (v > 1.0f)
-        v = 2.0f - v;
-    return v;
+    return 2.0f * foldedTriangle(t);
 }
 
 // Sum of f(t) over the positions t = e - (offset + k) * spacing for the whole numbers k from

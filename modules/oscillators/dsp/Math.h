@@ -210,6 +210,17 @@ inline float keepFinite(float x, float& last)
     return last;
 }
 
+// 0 at phase 0, -0.5 at 0.25, +0.5 at 0.75: straight lines with sharp corners.
+inline float foldedTriangle(float e)
+{
+    float v = -2.0f * e;
+    if (v < -0.5f)
+        v = -1.0f - v;
+    if (v > 0.5f)
+        v = 1.0f - v;
+    return v;
+}
+
 // Silence for a span of one output.
 inline void writeSilence(float* out, int32_t frames)
 {

@@ -125,7 +125,7 @@ struct BlepOscillator {
 
     // Every input read at every sample.
     template <int Waveform>
-    void render(const float* pitch, const float* width, const float* reset, const float* mod, float* out, int32_t frames, const EnabledRate& rate)
+    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
     {
         BlepOscillator s = *this; // a local, so that writes to out cannot make the state reload
         for (int32_t i = 0; i < frames; ++i) {
@@ -142,7 +142,7 @@ struct BlepOscillator {
     // Pitch and reset held at one value over the span: both are taken at its first sample and
     // can change nothing after it. ModZero: every mod sample is +0 or -0.
     template <int Waveform, bool ModZero>
-    void renderHeld(float pitch, const float* width, float reset, const float* mod, float* out, int32_t frames, const EnabledRate& rate)
+    void renderHeld(float pitch, float reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
     {
         takePitch(pitch, rate);
         if (resetEdge(reset, lastReset))
