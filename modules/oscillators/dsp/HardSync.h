@@ -71,6 +71,8 @@ struct SyncBlepVoice {
     float syncFraction = 0.0f;  // fr = r - floor(r), where the slave stands at the restart
     float pulseWidth = 0.0f;    // p in use, in 0 .. 1
     float dcOffset = 0.0f;      // minus the mean of the naive slave saw over a master cycle
+    float masterReach = 0.0f;   // beyond this from the master's wrap no restart term is non-zero
+    float slaveReach = 0.0f;    // the same in slave phase, from each slave step and corner
 
     // Takes this sample's inputs; recomputes when one differs from the last (NaN and infinite
     // pitches, syncs and widths count as no change and are never stored).
@@ -107,6 +109,10 @@ struct SyncBlepVoice {
         pulseWidth = p >= 0.0f && p <= 1.0f ? p : (std::isfinite(p) ? floorFrac(p) : 0.0f);
         pulseWrapCount = floorWhole(r + 1.0f - pulseWidth);
         wrapCount = waveform == 2 ? floorWhole(2.0f * r + 0.5f) : n;
+        // A correction reaches one master increment from its step. Twice that, and a margin
+        // far above the rounding of the positions, tells where every term is certainly 0.
+        masterReach = 2.0f * blep.increment + 1e-6f;
+        slaveReach = masterReach * r + 1e-6f;
     }
 
     // polyBLEP residual with the master increment at a wrapped position.
@@ -133,8 +139,27 @@ struct SyncBlepVoice {
         return sparseSum(e, offset, inverseRatio, first, last, blep.increment, [this](float t, double) { return residual(t); });
     }
 
-    // The voice's value at wave phase e, -1 .. +1. withDcOffset removes the saw's mean.
+    // True when slave phase q lies farther than the reach from c.
+    bool farFrom(float q, float c) const { return std::fabs(q - c) > slaveReach; }
+
+    // True when every correction term of this sample is 0: the master away from its wrap and
+    // the slave phase q (and q2, the pulse's second ramp) away from every step or corner.
     template <int Waveform>
+    bool clearOfSteps(float e, float q, float q2) const
+    {
+        if (!(e > masterReach && e < 1.0f - masterReach))
+            return false;
+        if (Waveform == 2)
+            return farFrom(q, 0.25f) && farFrom(q, 0.75f);
+        const bool clear = farFrom(q, 0.0f) && farFrom(q, 1.0f);
+        return Waveform == 1 ? clear && farFrom(q2, 0.0f) && farFrom(q2, 1.0f) : clear;
+    }
+
+    // The voice's value at wave phase e, -1 .. +1. withDcOffset removes the saw's mean. Where
+    // every correction term is 0 the sums are not formed (Skip): a sum of zeros is +0, and the
+    // residual outside its window is +0, so the same expressions with those zeros give the
+    // same bits.
+    template <int Waveform, bool Skip = true>
     float value(float e, bool withDcOffset) const
     {
         if (e >= 1.0f)
@@ -142,22 +167,29 @@ struct SyncBlepVoice {
         const float r = syncRatio;
         const float fr = syncFraction;
         const float slavePhase = fastFrac(e * r);
-        const float restart = residual(e);
+        const float secondPhase = Waveform == 1 ? fastFrac(e * r - pulseWidth) : 0.0f;
+        const bool clear = Skip && clearOfSteps<Waveform>(e, slavePhase, secondPhase);
+        const float restart = clear ? 0.0f : residual(e);
         if (Waveform == 0) {
-            const float v = 2.0f * slavePhase - 1.0f - fr * restart - wrapResiduals(e, 0.0f, 1.0f, wrapCount);
+            const float sum = clear ? 0.0f : wrapResiduals(e, 0.0f, 1.0f, wrapCount);
+            const float v = 2.0f * slavePhase - 1.0f - fr * restart - sum;
             return withDcOffset ? v + dcOffset : v;
         }
         if (Waveform == 1) {
             const float p = pulseWidth;
-            const float s1 = 2.0f * slavePhase - 1.0f - (pulseWrapCount > wrapCount ? restart : 0.0f) - wrapResiduals(e, 0.0f, 1.0f, wrapCount);
-            const float s2 = 2.0f * fastFrac(e * r - p) - 1.0f - wrapResiduals(e, p, 0.0f, pulseWrapCount - 1.0f);
+            const float sum1 = clear ? 0.0f : wrapResiduals(e, 0.0f, 1.0f, wrapCount);
+            const float sum2 = clear ? 0.0f : wrapResiduals(e, p, 0.0f, pulseWrapCount - 1.0f);
+            const float s1 = 2.0f * slavePhase - 1.0f - (pulseWrapCount > wrapCount ? restart : 0.0f) - sum1;
+            const float s2 = 2.0f * secondPhase - 1.0f - sum2;
             return s1 - s2;
         }
         if (Waveform == 2) {
             float v = slaveTriangle(slavePhase) - restart * slaveTriangle(fr) * 0.5f;
             if (fr > 0.25f && fr < 0.75f)
-                v -= corner(e); // the restart is a peak too
+                v -= clear ? 0.0f : corner(e); // the restart is a peak too
             // Corners at slave phases 0.25 + k / 2: troughs (even k) raised, peaks lowered.
+            if (clear)
+                return v + 0.0f;
             return v + sparseSum(e, 0.5, 0.5 * inverseRatio, 0.0, wrapCount - 1.0, blep.increment, [this](float t, double k) {
                        return std::fmod(k, 2.0) == 0.0 ? corner(t) : -corner(t);
                    });
