@@ -22,12 +22,12 @@ void polyBlep::renderWave(int32_t frames)
     const float* resetIn = reset.buffer + spanStart;
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
+    const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames);
     for (int32_t i = 0; i < frames; ++i) {
-        voice.update(Waveform, 10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], rate);
-        if (osc::resetEdge(resetIn[i], voice.lastReset))
-            voice.phase = 0.0f;
-        voice.phase = osc::advancePhase(voice.phase, voice.blep.increment);
-        const float e = voice.wavePhase = osc::fastFrac(voice.phase + osc::keepFinite(modIn[i], lastMod));
-        out[i] = 0.5f * voice.template value<Waveform>(e, false);
+        const float mod = osc::keepFinite(modIn[i], lastMod);
+        if (held && i > 0)
+            out[i] = 0.5f * voice.advance<Waveform>(mod, false);
+        else
+            out[i] = 0.5f * voice.next<Waveform>(10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], resetIn[i], mod, false, rate);
     }
 }

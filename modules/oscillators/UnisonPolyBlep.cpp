@@ -31,24 +31,20 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
     const int32_t count = voiceCount < maxVoices ? voiceCount : maxVoices;
+    const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames) && osc::holdsOneValue(detuneIn, frames);
     for (int32_t i = 0; i < frames; ++i) {
         const float centre = 10.0f * pitchIn[i];
         const float step = detuneIn[i] * detuneScale;
         const float y = 10.0f * syncIn[i];
-        const float p = widthIn[i];
-        const float r = resetIn[i];
         const float mod = osc::keepFinite(modIn[i], lastMod);
         float sum = 0.0f;
+        // Each voice sees the reset edge against its own last sample, so a voice brought back
+        // by a larger count catches an edge that is still high.
         for (int32_t v = 0; v < count; ++v) {
-            osc::SyncBlepVoice& one = voice[v];
-            one.update(Waveform, (static_cast<float>(v) + spread) * step + centre, y, p, rate);
-            // Each voice sees the reset edge against its own last sample, so a voice brought
-            // back by a larger count catches an edge that is still high.
-            if (osc::resetEdge(r, one.lastReset))
-                one.phase = 0.0f;
-            one.phase = osc::advancePhase(one.phase, one.blep.increment);
-            const float e = one.wavePhase = osc::fastFrac(one.phase + mod);
-            sum += 0.5f * one.template value<Waveform>(e, true);
+            if (held && i > 0)
+                sum += 0.5f * voice[v].advance<Waveform>(mod, true);
+            else
+                sum += 0.5f * voice[v].next<Waveform>((static_cast<float>(v) + spread) * step + centre, y, widthIn[i], resetIn[i], mod, true, rate);
         }
         out[i] = sum;
     }

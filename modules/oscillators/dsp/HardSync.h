@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "PolyBlep.h"
+#include "Spans.h"
 
 namespace osc {
 
@@ -139,6 +140,25 @@ struct SyncBlepVoice {
         return sparseSum(e, offset, inverseRatio, first, last, blep.increment, [this](float t, double) { return residual(t); });
     }
 
+    // Steps the phase and returns the value at the phase moved by mod.
+    template <int Waveform>
+    float advance(float mod, bool withDcOffset)
+    {
+        phase = advancePhase(phase, blep.increment);
+        wavePhase = fastFrac(phase + mod);
+        return value<Waveform>(wavePhase, withDcOffset);
+    }
+
+    // Takes this sample's octave values x and y, width p and reset r, then advances.
+    template <int Waveform>
+    float next(float x, float y, float p, float r, float mod, bool withDcOffset, const EnabledRate& rate)
+    {
+        update(Waveform, x, y, p, rate);
+        if (resetEdge(r, lastReset))
+            phase = 0.0f;
+        return advance<Waveform>(mod, withDcOffset);
+    }
+
     // True when slave phase q lies farther than the reach from c.
     bool farFrom(float q, float c) const { return std::fabs(q - c) > slaveReach; }
 
@@ -197,5 +217,12 @@ struct SyncBlepVoice {
         return phaseSin(slavePhase) - restart * 0.5f * phaseSin(fr);
     }
 };
+
+// True when the inputs a sync voice takes hold one value over the span: after its first sample
+// the voices need not take them again.
+inline bool syncInputsHeld(const float* pitch, const float* sync, const float* width, const float* reset, int32_t frames)
+{
+    return holdsOneValue(pitch, frames) && holdsOneValue(sync, frames) && holdsOneValue(width, frames) && holdsOneValue(reset, frames);
+}
 
 } // namespace osc
