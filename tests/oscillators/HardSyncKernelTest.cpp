@@ -2,7 +2,9 @@
 // carry the same bits as the full one, across ratios, pitches, widths and the whole cycle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "modules/oscillators/dsp/HardSync.h"
@@ -63,4 +65,13 @@ TEST(HardSyncKernel, SkippedCorrectionsGiveTheSameBits)
                         EXPECT_EQ(0, bad) << "waveform " << waveform << " pitch " << pitch << " sync " << sync << " width " << width << " rate "
                                           << rate.sampleRate;
                     }
+}
+
+TEST(HardSyncKernel, CornerParityMatchesTheRemainder)
+{
+    for (double k : {0.0, 1.0, 2.0, 3.0, 7.0, 1e6, 1e6 + 1.0, 4503599627370495.0, 4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 1e300,
+                     -0.0, -1.0, -2.0, -5.0, 2.5, 3.5})
+        EXPECT_EQ(std::fmod(k, 2.0) == 0.0, isEvenWhole(k)) << k;
+    EXPECT_FALSE(isEvenWhole(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_FALSE(isEvenWhole(std::numeric_limits<double>::infinity()));
 }

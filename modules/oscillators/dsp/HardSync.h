@@ -53,6 +53,16 @@ float sparseSum(float e, double offset, double spacing, double first, double las
     return sum;
 }
 
+// True for an even whole number k, as fmod(k, 2) == 0 tells: half of it is whole. Every double
+// of 2^53 or more is even; NaN and infinities are not.
+inline bool isEvenWhole(double k)
+{
+    const double half = k * 0.5;
+    if (std::fabs(half) < 4503599627370496.0)
+        return static_cast<double>(static_cast<int64_t>(half)) == half;
+    return std::isfinite(half);
+}
+
 // One hard-sync voice: phase, the cached inputs of its last recomputation and what was derived
 // from them. The output value spans -1 .. +1; the modules halve it.
 struct SyncBlepVoice {
@@ -211,7 +221,7 @@ struct SyncBlepVoice {
             if (clear)
                 return v + 0.0f;
             return v + sparseSum(e, 0.5, 0.5 * inverseRatio, 0.0, wrapCount - 1.0, blep.increment, [this](float t, double k) {
-                       return std::fmod(k, 2.0) == 0.0 ? corner(t) : -corner(t);
+                       return isEvenWhole(k) ? corner(t) : -corner(t);
                    });
         }
         return phaseSin(slavePhase) - restart * 0.5f * phaseSin(fr);
