@@ -16,7 +16,10 @@ inline float truncate(float x)
     if (!(std::fabs(x) < 8388608.0f))
         return x;
     const float t = static_cast<float>(static_cast<int32_t>(x));
-    return std::copysign(t, x); // -0.5 truncates to -0, as the library's trunc does
+    // -0.5 truncates to -0, as the library's trunc does: a zero takes the sign of x from x * 0
+    // (the same as copysign, without the sign masks that the compiler may fetch from memory
+    // just after storing them).
+    return t != 0.0f ? t : x * 0.0f;
 }
 
 // Largest whole number not above x, with the same guards as truncate.

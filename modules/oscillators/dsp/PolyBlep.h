@@ -35,10 +35,12 @@ struct BlepIncrement {
 // test before the wrap comes first, so it wins when both windows hold (increments above 0.5).
 inline float blepBend(float t, const BlepIncrement& k)
 {
-    if (!(t < k.increment || t > k.oneMinusIncrement))
-        return 0.0f;
-    const float g = t > k.oneMinusIncrement ? (t - k.oneMinusIncrement) * k.inverseIncrement : (t - k.increment) * k.inverseIncrement;
-    return 0.5f * g * std::fabs(g);
+    // Both sides formed and one chosen, without a branch, so that loops over it vectorise.
+    const float gAfter = (t - k.oneMinusIncrement) * k.inverseIncrement;
+    const float gBefore = (t - k.increment) * k.inverseIncrement;
+    const float g = t > k.oneMinusIncrement ? gAfter : gBefore;
+    const float bend = 0.5f * g * std::fabs(g);
+    return t < k.increment || t > k.oneMinusIncrement ? bend : 0.0f;
 }
 
 // Rising ramp t whose step at the wrap is spread over the two samples beside it.
@@ -65,16 +67,15 @@ inline float blepPulse(float e, float w, const BlepIncrement& k)
 // slope replaces the corner, which takes the sharpest of its harmonics away.
 inline float roundedTriangle(float e, const BlepIncrement& k)
 {
-    float u = e + 0.75f;
-    if (u > 1.0f)
-        u -= 1.0f;
-    float x = 2.0f * std::fabs(u - 0.5f);
-    if (x < k.increment || x > k.oneMinusIncrement) {
-        const float d = x > k.oneMinusIncrement ? x - k.oneMinusIncrement : x - k.increment;
-        const float g = d * k.inverseIncrement * 0.5f;
-        x = x - 2.0f * k.increment * g * std::fabs(g);
-    }
-    return x - 0.5f;
+    const float v = e + 0.75f;
+    const float u = v > 1.0f ? v - 1.0f : v;
+    const float x = 2.0f * std::fabs(u - 0.5f);
+    // The rounded corner formed everywhere and chosen near the corners: no branch, so that
+    // loops over it vectorise.
+    const float d = x > k.oneMinusIncrement ? x - k.oneMinusIncrement : x - k.increment;
+    const float g = d * k.inverseIncrement * 0.5f;
+    const float rounded = x - 2.0f * k.increment * g * std::fabs(g);
+    return (x < k.increment || x > k.oneMinusIncrement ? rounded : x) - 0.5f;
 }
 
 // 0.5 sin(2 pi e), rising from 0; the argument stays within -pi .. pi for e in 0 .. 1.
@@ -150,10 +151,25 @@ struct BlepOscillator {
         const BlepIncrement k = blep;
         float p = phase;
         float e = wavePhase;
-        for (int32_t i = 0; i < frames; ++i) {
-            p = advancePhase(p, k.increment);
-            e = modulatedPhase<ModZero>(p, mod[i]);
-            out[i] = wave<Waveform>(e, width[i], k);
+        if (!ModZero) {
+            for (int32_t i = 0; i < frames; ++i) {
+                p = advancePhase(p, k.increment);
+                e = fastFrac(p + mod[i]);
+                out[i] = wave<Waveform>(e, width[i], k);
+            }
+        } else {
+            // The phases of a chunk first (the one chain of the loop), then its samples in a
+            // loop where none waits for another, which vectorises.
+            float wavePhases[64];
+            for (int32_t start = 0; start < frames; start += 64) {
+                const int32_t n = frames - start < 64 ? frames - start : 64;
+                for (int32_t i = 0; i < n; ++i) {
+                    p = advancePhase(p, k.increment);
+                    wavePhases[i] = e = modulatedPhase<true>(p, mod[start + i]);
+                }
+                for (int32_t i = 0; i < n; ++i)
+                    out[start + i] = wave<Waveform>(wavePhases[i], width[start + i], k);
+            }
         }
         phase = p;
         wavePhase = e;
