@@ -22,6 +22,28 @@ inline float truncate(float x)
     return t != 0.0f ? t : x * 0.0f;
 }
 
+// c ? a : b through bit masks: both values are already formed, so no branch is needed, and
+// loops over it vectorise (a conditional expression may be compiled as a branch).
+inline float choose(bool c, float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    const uint32_t bits = (x & mask) | (y & ~mask);
+    float r;
+    std::memcpy(&r, &bits, 4);
+    return r;
+}
+
+// c ? a : b, through bit masks when Masked (for loops meant to vectorise), otherwise as the
+// compiler likes it best in scalar code (usually a branch).
+template <bool Masked>
+inline float pick(bool c, float a, float b)
+{
+    return Masked ? choose(c, a, b) : (c ? a : b);
+}
+
 // Largest whole number not above x, with the same guards as truncate.
 inline float floorWhole(float x)
 {

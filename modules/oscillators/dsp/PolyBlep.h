@@ -33,25 +33,28 @@ struct BlepIncrement {
 // How far polyBLEP bends a rising ramp at wrapped phase t: 0.5 g |g| within one increment of
 // the wrap, where g runs from -1 to 1 across the two samples beside the step, 0 elsewhere. The
 // test before the wrap comes first, so it wins when both windows hold (increments above 0.5).
+// Masked: both sides formed and one chosen without a branch, for loops meant to vectorise.
+template <bool Masked = false>
 inline float blepBend(float t, const BlepIncrement& k)
 {
-    // Both sides formed and one chosen, without a branch, so that loops over it vectorise.
     const float gAfter = (t - k.oneMinusIncrement) * k.inverseIncrement;
     const float gBefore = (t - k.increment) * k.inverseIncrement;
-    const float g = t > k.oneMinusIncrement ? gAfter : gBefore;
+    const float g = pick<Masked>(t > k.oneMinusIncrement, gAfter, gBefore);
     const float bend = 0.5f * g * std::fabs(g);
-    return t < k.increment || t > k.oneMinusIncrement ? bend : 0.0f;
+    return pick<Masked>((t < k.increment) | (t > k.oneMinusIncrement), bend, 0.0f);
 }
 
 // Rising ramp t whose step at the wrap is spread over the two samples beside it.
+template <bool Masked = false>
 inline float polyBlepSaw(float t, const BlepIncrement& k)
 {
-    return t - blepBend(t, k);
+    return t - blepBend<Masked>(t, k);
 }
 
+template <bool Masked = false>
 inline float blepSaw(float e, const BlepIncrement& k)
 {
-    return polyBlepSaw(e, k) - 0.5f;
+    return polyBlepSaw<Masked>(e, k) - 0.5f;
 }
 
 // Difference of two saws: high ((w + 1) / 2) for the first (1 - w) / 2 of the cycle, low
@@ -65,17 +68,17 @@ inline float blepPulse(float e, float w, const BlepIncrement& k)
 // Triangle in phase with the sine (0, +0.5 at 0.25, -0.5 at 0.75). The fold moves by twice the
 // increment per sample; near each corner a parabola that meets the line with equal value and
 // slope replaces the corner, which takes the sharpest of its harmonics away.
+template <bool Masked = false>
 inline float roundedTriangle(float e, const BlepIncrement& k)
 {
     const float v = e + 0.75f;
-    const float u = v > 1.0f ? v - 1.0f : v;
+    const float u = pick<Masked>(v > 1.0f, v - 1.0f, v);
     const float x = 2.0f * std::fabs(u - 0.5f);
-    // The rounded corner formed everywhere and chosen near the corners: no branch, so that
-    // loops over it vectorise.
-    const float d = x > k.oneMinusIncrement ? x - k.oneMinusIncrement : x - k.increment;
+    // Masked: the rounded corner formed everywhere and chosen near the corners, no branch.
+    const float d = pick<Masked>(x > k.oneMinusIncrement, x - k.oneMinusIncrement, x - k.increment);
     const float g = d * k.inverseIncrement * 0.5f;
     const float rounded = x - 2.0f * k.increment * g * std::fabs(g);
-    return (x < k.increment || x > k.oneMinusIncrement ? rounded : x) - 0.5f;
+    return pick<Masked>((x < k.increment) | (x > k.oneMinusIncrement), rounded, x) - 0.5f;
 }
 
 // 0.5 sin(2 pi e), rising from 0; the argument stays within -pi .. pi for e in 0 .. 1.
@@ -112,15 +115,16 @@ struct BlepOscillator {
         }
     }
 
-    template <int Waveform>
+    // Masked: the forms that vectorise (the pulse's fraction does not, and keeps its branches).
+    template <int Waveform, bool Masked = false>
     static float wave(float e, float width, const BlepIncrement& k)
     {
         if (Waveform == 0)
-            return blepSaw(e, k);
+            return blepSaw<Masked>(e, k);
         if (Waveform == 1)
             return blepPulse(e, width, k);
         if (Waveform == 2)
-            return roundedTriangle(e, k);
+            return roundedTriangle<Masked>(e, k);
         return halfSine(e);
     }
 
@@ -168,7 +172,7 @@ struct BlepOscillator {
                     wavePhases[i] = e = modulatedPhase<true>(p, mod[start + i]);
                 }
                 for (int32_t i = 0; i < n; ++i)
-                    out[start + i] = wave<Waveform>(wavePhases[i], width[start + i], k);
+                    out[start + i] = wave<Waveform, true>(wavePhases[i], width[start + i], k);
             }
         }
         phase = p;
