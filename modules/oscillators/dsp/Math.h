@@ -9,19 +9,6 @@
 
 namespace osc {
 
-// Whole part of x, rounded toward zero, without ever converting a value an int32 cannot hold:
-// every float of magnitude 2^23 or more is already whole, and NaN passes through unchanged.
-inline float truncate(float x)
-{
-    if (!(std::fabs(x) < 8388608.0f))
-        return x;
-    const float t = static_cast<float>(static_cast<int32_t>(x));
-    // -0.5 truncates to -0, as the library's trunc does: a zero takes the sign of x from x * 0
-    // (the same as copysign, without the sign masks that the compiler may fetch from memory
-    // just after storing them).
-    return t != 0.0f ? t : x * 0.0f;
-}
-
 // c ? a : b through bit masks: both values are already formed, so no branch is needed, and
 // loops over it vectorise (a conditional expression may be compiled as a branch).
 inline float choose(bool c, float a, float b)
@@ -42,6 +29,23 @@ template <bool Masked>
 inline float pick(bool c, float a, float b)
 {
     return Masked ? choose(c, a, b) : (c ? a : b);
+}
+
+// Whole part of x, rounded toward zero, without ever converting a value an int32 cannot hold:
+// every float of magnitude 2^23 or more is already whole, and NaN passes through unchanged.
+// Masked: without a branch, for loops meant to vectorise.
+template <bool Masked = false>
+inline float truncate(float x)
+{
+    const bool small = std::fabs(x) < 8388608.0f;
+    if (!Masked && !small)
+        return x;
+    const float t = static_cast<float>(static_cast<int32_t>(pick<Masked>(small, x, 0.0f)));
+    // -0.5 truncates to -0, as the library's trunc does: a zero takes the sign of x from x * 0
+    // (the same as copysign, without the sign masks that the compiler may fetch from memory
+    // just after storing them).
+    const float whole = pick<Masked>(t != 0.0f, t, x * 0.0f);
+    return Masked ? choose(small, whole, x) : whole;
 }
 
 // Largest whole number not above x, with the same guards as truncate.
@@ -123,9 +127,14 @@ inline float floorFrac(float x)
 
 // x - trunc(x), or x - trunc(x - 1) below 0: floorFrac except that a negative whole number
 // gives 1.
+template <bool Masked = false>
 inline float fastFrac(float x)
 {
-    return x >= 0.0f ? x - truncate(x) : x - truncate(x - 1.0f);
+    if (!Masked)
+        return x >= 0.0f ? x - truncate(x) : x - truncate(x - 1.0f);
+    const float above = x - truncate<true>(x);
+    const float below = x - truncate<true>(x - 1.0f);
+    return choose(x >= 0.0f, above, below);
 }
 
 // x - trunc(x), keeping the sign of x.

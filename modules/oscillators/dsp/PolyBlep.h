@@ -59,10 +59,11 @@ inline float blepSaw(float e, const BlepIncrement& k)
 
 // Difference of two saws: high ((w + 1) / 2) for the first (1 - w) / 2 of the cycle, low
 // ((w - 1) / 2) after, so the height is 1 and the mean 0 for any width w in -1 .. 1.
+template <bool Masked = false>
 inline float blepPulse(float e, float w, const BlepIncrement& k)
 {
-    const float e2 = fastFrac(e + (w - 1.0f) * 0.5f);
-    return (polyBlepSaw(e2, k) - 0.5f) - (polyBlepSaw(e, k) - 0.5f);
+    const float e2 = fastFrac<Masked>(e + (w - 1.0f) * 0.5f);
+    return (polyBlepSaw<Masked>(e2, k) - 0.5f) - (polyBlepSaw<Masked>(e, k) - 0.5f);
 }
 
 // Triangle in phase with the sine (0, +0.5 at 0.25, -0.5 at 0.75). The fold moves by twice the
@@ -115,14 +116,14 @@ struct BlepOscillator {
         }
     }
 
-    // Masked: the forms that vectorise (the pulse's fraction does not, and keeps its branches).
+    // Masked: the forms without branches, for loops meant to vectorise.
     template <int Waveform, bool Masked = false>
     static float wave(float e, float width, const BlepIncrement& k)
     {
         if (Waveform == 0)
             return blepSaw<Masked>(e, k);
         if (Waveform == 1)
-            return blepPulse(e, width, k);
+            return blepPulse<Masked>(e, width, k);
         if (Waveform == 2)
             return roundedTriangle<Masked>(e, k);
         return halfSine(e);
