@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PolyBlep.h"
+#include "Spans.h"
 
 namespace osc {
 
@@ -137,6 +138,42 @@ struct DpwOscillator {
         *this = s;
     }
 
+    // The saw or the pulse after a held span's first sample, with every mod sample a zero and
+    // the width held (its last finite value, taken by the first sample): the phases of a chunk
+    // first, then the squares and their differences, in loops where no sample waits for
+    // another, which vectorise.
+    template <int Waveform>
+    void renderRamps(const float* mod, float* out, int32_t frames)
+    {
+        const float scale = step.dpwScale;
+        const float lead = DpwRamp::lead(lastWidth);
+        float e[64], square[65], square2[65];
+        for (int32_t start = 0; start < frames; start += 64) {
+            const int32_t n = frames - start < 64 ? frames - start : 64;
+            for (int32_t i = 0; i < n; ++i) {
+                phase = advancePhase(phase, step.increment);
+                e[i] = modulatedPhase<true>(phase, mod[start + i]);
+            }
+            square[0] = ramp.previousSquare;
+            square2[0] = ramp.previousSquare2;
+            for (int32_t i = 0; i < n; ++i) {
+                square[i + 1] = dpwSquare(e[i]);
+                if (Waveform == 1)
+                    square2[i + 1] = dpwSquare(fastFrac<true>(lead + e[i]));
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                if (Waveform == 0)
+                    out[start + i] = (square[i + 1] - square[i]) * scale;
+                else
+                    out[start + i] = (square[i + 1] - square[i]) * scale - (square2[i + 1] - square2[i]) * scale;
+            }
+            ramp.previousSquare = square[n];
+            if (Waveform == 1)
+                ramp.previousSquare2 = square2[n];
+            wavePhase = e[n - 1];
+        }
+    }
+
     // Pitch and reset held at one value over the span: the first sample takes them (and primes
     // the ramp after a restart), and the others need no test. ModZero: every mod sample is +0
     // or -0.
@@ -145,6 +182,12 @@ struct DpwOscillator {
     {
         DpwOscillator s = *this;
         out[0] = s.next<Waveform>(pitch, reset, mod[0], width[0], rate);
+        if (ModZero && Waveform <= 1 && (Waveform == 0 || holdsOneValue(width, frames))) {
+            s.renderRamps<Waveform>(mod + 1, out + 1, frames - 1);
+            s.lastMod = mod[frames - 1];
+            *this = s;
+            return;
+        }
         for (int32_t i = 1; i < frames; ++i) {
             s.phase = advancePhase(s.phase, s.step.increment);
             s.wavePhase = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : fastFrac(s.phase + keepFinite(mod[i], s.lastMod));
