@@ -73,12 +73,10 @@ void runCase(benchmark::State& state, const Case& c, const std::string& delivera
     for (const auto& v : c.values)
         module.setValue(v.first, v.second);
     for (const Input& in : c.inputs) {
-        module.setInput(in.pin, in.value);
-        if (in.moving) {
-            module.fillNoise(in.pin, static_cast<uint32_t>(in.pin) + 11);
-            for (int32_t i = 0; i < 64; ++i)
-                module.buffer(in.pin)[i] = in.value + 0.01f * module.buffer(in.pin)[i];
-        }
+        if (in.moving)
+            module.setMovingInput(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
+        else
+            module.setInput(in.pin, in.value);
     }
     module.run(state);
 }

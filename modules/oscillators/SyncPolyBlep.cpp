@@ -23,9 +23,12 @@ void polyBlep::renderWave(int32_t frames)
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
     const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames);
+    const bool modZero = held && osc::holdsZero(modIn, frames);
     for (int32_t i = 0; i < frames; ++i) {
         const float mod = osc::keepFinite(modIn[i], lastMod);
-        if (held && i > 0)
+        if (modZero && i > 0)
+            out[i] = 0.5f * voice.advance<Waveform, true>(mod, false);
+        else if (held && i > 0)
             out[i] = 0.5f * voice.advance<Waveform>(mod, false);
         else
             out[i] = 0.5f * voice.next<Waveform>(10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], resetIn[i], mod, false, rate);

@@ -32,6 +32,7 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     float* out = output.buffer + spanStart;
     const int32_t count = voiceCount < maxVoices ? voiceCount : maxVoices;
     const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames) && osc::holdsOneValue(detuneIn, frames);
+    const bool modZero = held && osc::holdsZero(modIn, frames);
     for (int32_t i = 0; i < frames; ++i) {
         const float centre = 10.0f * pitchIn[i];
         const float step = detuneIn[i] * detuneScale;
@@ -41,7 +42,9 @@ void UnisonPolyBlep::renderWave(int32_t frames)
         // Each voice sees the reset edge against its own last sample, so a voice brought back
         // by a larger count catches an edge that is still high.
         for (int32_t v = 0; v < count; ++v) {
-            if (held && i > 0)
+            if (modZero && i > 0)
+                sum += 0.5f * voice[v].advance<Waveform, true>(mod, true);
+            else if (held && i > 0)
                 sum += 0.5f * voice[v].advance<Waveform>(mod, true);
             else
                 sum += 0.5f * voice[v].next<Waveform>((static_cast<float>(v) + spread) * step + centre, y, widthIn[i], resetIn[i], mod, true, rate);

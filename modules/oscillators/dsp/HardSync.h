@@ -150,12 +150,12 @@ struct SyncBlepVoice {
         return sparseSum(e, offset, inverseRatio, first, last, blep.increment, [this](float t, double) { return residual(t); });
     }
 
-    // Steps the phase and returns the value at the phase moved by mod.
-    template <int Waveform>
+    // Steps the phase and returns the value at the phase moved by mod (ModZero: mod is +0 or -0).
+    template <int Waveform, bool ModZero = false>
     float advance(float mod, bool withDcOffset)
     {
         phase = advancePhase(phase, blep.increment);
-        wavePhase = fastFrac(phase + mod);
+        wavePhase = modulatedPhase<ModZero>(phase, mod);
         return value<Waveform>(wavePhase, withDcOffset);
     }
 
