@@ -74,17 +74,17 @@ void OscillatorDpwSync::renderWave(int32_t frames)
             slave.restart();
         }
         phase = osc::advancePhase(phase, step.increment);
-        const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
+        const float e = wavePhase = osc::floorFrac(phase + osc::keepFinite(modIn[i], lastMod));
 
         // The slave runs r times faster and its cycles end exactly at the master's wrap.
         const float r = syncRatio;
-        const float slaveOffset = osc::fastFrac(r);
-        const float es = osc::fastFrac(r * e - slaveOffset);
+        const float slaveOffset = osc::floorFrac(r);
+        const float es = osc::floorFrac(r * e - slaveOffset);
         const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
         if (Waveform <= 1 && !master.primed) {
-            const float ePrevious = osc::fastFrac(e - step.increment);
+            const float ePrevious = osc::floorFrac(e - step.increment);
             master.prime(ePrevious, osc::DpwRamp::lead(width));
-            slave.prime(osc::fastFrac(r * ePrevious - slaveOffset), osc::DpwRamp::lead(width));
+            slave.prime(osc::floorFrac(r * ePrevious - slaveOffset), osc::DpwRamp::lead(width));
         }
         float masterValue, slaveValue;
         if (Waveform == 0) {
@@ -102,9 +102,11 @@ void OscillatorDpwSync::renderWave(int32_t frames)
         }
         if (syncActive) {
             // Around each master wrap the master alone hides the slave's phase jump; the
-            // raised cosine takes the output over to the slave away from it.
+            // raised cosine takes the output over to the slave away from it. With e in [0, 1)
+            // the window lies in 0 .. 1; it is held there all the same, since the fast cosine
+            // leaves the float range far outside 0 .. pi and a ratio may be as large as 1e15.
             const float k = windowScale * r;
-            const float m = std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f);
+            const float m = std::fmin(std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f), 1.0f);
             const float crossfade = (1.0f - osc::fastCos(3.1415927f * m)) * 0.5f;
             out[i] = (1.0f - crossfade) * slaveValue + crossfade * masterValue;
         } else {

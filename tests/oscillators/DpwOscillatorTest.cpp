@@ -194,6 +194,23 @@ TEST(DpwOscillatorSync, SlaveRunsFasterAndRestartsAtEveryMasterWrap)
     }
 }
 
+TEST(DpwOscillatorSync, WavePhaseBesideANegativeWholeNumberKeepsTheMixFiniteAtHugeRatios)
+{
+    // The second frame leaves room for a ratio of about 1.7e15 (pitch -4, sync 10), and
+    // modulation -8 puts the wave phase one float step from -8. A wrap of 1 or more would
+    // stretch the crossfade window far beyond the fast cosine's range, which turns infinite.
+    for (int32_t wave : {saw, pulse, triangle, sine}) {
+        GeneratorRun run = syncRun(2, wave, 0.0f, -1.0f);
+        run.sampleRate = 48000.0f;
+        run.inputs.at(dsync::pitch)[1] = -4.0f;
+        run.inputs.at(dsync::sync)[1] = 10.0f;
+        run.inputs.at(dsync::mod)[1] = -8.0f;
+        const std::vector<float> out = run.render();
+        ASSERT_EQ(2u, out.size());
+        EXPECT_TRUE(allFinite(out)) << "wave " << wave << ": " << out[0] << ", " << out[1];
+    }
+}
+
 TEST(DpwOscillator, RestartsAndWaveChangesAwayFromPhaseZeroStartWithoutASpike)
 {
     // At 27.5 Hz the DPW gain is 218: a memory that assumed phase 0 would turn the first

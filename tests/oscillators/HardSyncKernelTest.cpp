@@ -32,7 +32,7 @@ int countMismatches(SyncBlepVoice& voice, std::mt19937& random, int samples)
             e = static_cast<float>(static_cast<int>(e * voice.syncRatio)) / voice.syncRatio + (phase(random) - 0.5f) * 4.0f * voice.blep.increment;
         if (i % 4 == 2)
             e = (phase(random) - 0.5f) * 6.0f * voice.blep.increment + (i % 8 == 2 ? 1.0f : 0.0f);
-        e = fastFrac(e);
+        e = floorFrac(e);
         for (bool dc : {false, true})
             if (bitsOf(voice.value<Waveform, true>(e, dc)) != bitsOf(voice.value<Waveform, false>(e, dc)))
                 ++bad;

@@ -86,6 +86,23 @@ TEST(OscillatorAlpha, GateSwitchesTheSawOnForTheLastPartOfEachSlaveCycle)
     }
 }
 
+TEST(OscillatorAlpha, GateNeverOpensOrClosesWithinThreeSlaveIncrementsOfASlaveWrap)
+{
+    // sync 0.13 at 440 Hz and 44 kHz: a slave increment si = 2^1.3 x 0.01, about 0.0246. A
+    // width below 3 si leaves the gate off (the output of width 0); a width above 1 - 3 si is
+    // held there, so the narrowest opening lasts three slave increments whatever is asked.
+    const double si = std::pow(2.0, 1.3) * 0.01;
+    auto render = [](double width) { return alphaRun(400, gatedSaw, 0.13f, static_cast<float>(width)).render(); };
+    const std::vector<float> closed = render(0.0);
+    const std::vector<float> narrowest = render(1.0);
+    for (double k : {2.1, 2.5, 2.9}) {
+        EXPECT_EQ(closed, render(k * si)) << k << " slave increments";
+        EXPECT_EQ(narrowest, render(1.0 - k * si)) << "1 - " << k << " slave increments";
+    }
+    EXPECT_NE(closed, render(3.1 * si));
+    EXPECT_NE(narrowest, render(1.0 - 3.1 * si));
+}
+
 TEST(OscillatorAlpha, PitchIsHeldAtAQuarterOfTheSampleRate)
 {
     // At the limit the master runs at 12 kHz at 48 kHz: a cycle of four samples; the sync

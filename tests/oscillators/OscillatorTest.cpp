@@ -332,6 +332,28 @@ TEST(Oscillator, ExtremeFiniteInputsKeepTheOutputFinite)
     }
 }
 
+TEST(Oscillator, WavePhaseOneStepAboveANegativeWholeNumberWrapsBelowOne)
+{
+    // A reset leaves the phase at a tiny increment and modulation -2 (or the pulse's second ramp
+    // at width -3) puts the wave phase one float step above -2. Its wrap must stay below 1: at
+    // pitch -9.434 the inverse increment is about 1e32, and the polyBLEP would square the excess.
+    const struct {
+        int32_t wave;
+        float width, mod;
+    } cases[] = {{saw, 0.0f, -2.0f}, {pulse, 0.0f, -2.0f}, {pulse, -3.0f, 0.0f}};
+    for (const auto& c : cases) {
+        OscillatorRun run(2);
+        run.pitch = {-1.0707874f, -9.434f};
+        run.reset = {1.0f, 1.0f};
+        run.mod = {c.mod, c.mod};
+        run.width = {c.width, c.width};
+        const std::vector<float> out = run.render(c.wave);
+        ASSERT_EQ(2u, out.size());
+        for (size_t k = 0; k < out.size(); ++k)
+            EXPECT_TRUE(std::isfinite(out[k]) && std::fabs(out[k]) <= 0.5f) << "wave " << c.wave << " width " << c.width << " sample " << k << ": " << out[k];
+    }
+}
+
 TEST(Oscillator, PitchAboveHalfTheSampleRateIsHeldThere)
 {
     OscillatorRun atLimit(256, 2.0f);

@@ -50,7 +50,7 @@ struct DpwRamp {
     void prime(float ePrevious, float v)
     {
         previousSquare = dpwSquare(ePrevious);
-        previousSquare2 = dpwSquare(fastFrac(v + ePrevious));
+        previousSquare2 = dpwSquare(floorFrac(v + ePrevious));
         primed = true;
     }
 
@@ -70,7 +70,7 @@ struct DpwRamp {
     // last (1 - width) / 2 of the cycle, a height of 1 and a mean of 0.
     float pulse(float e, float width, float scale)
     {
-        const float e2 = fastFrac(lead(width) + e);
+        const float e2 = floorFrac(lead(width) + e);
         const float s1 = dpwSquare(e);
         const float s2 = dpwSquare(e2);
         const float value = (s1 - previousSquare) * scale - (s2 - previousSquare2) * scale;
@@ -101,7 +101,7 @@ struct DpwOscillator {
     float wave(float e, float width)
     {
         if (Waveform <= 1 && !ramp.primed)
-            ramp.prime(fastFrac(e - step.increment), DpwRamp::lead(width));
+            ramp.prime(floorFrac(e - step.increment), DpwRamp::lead(width));
         if (Waveform == 0)
             return ramp.saw(e, step.dpwScale);
         if (Waveform == 1)
@@ -124,7 +124,7 @@ struct DpwOscillator {
             ramp.restart();
         }
         phase = advancePhase(phase, step.increment);
-        const float e = wavePhase = fastFrac(phase + keepFinite(mod, lastMod));
+        const float e = wavePhase = floorFrac(phase + keepFinite(mod, lastMod));
         return wave<Waveform>(e, Waveform == 1 ? keepFinite(width, lastWidth) : 0.0f);
     }
 
@@ -159,7 +159,7 @@ struct DpwOscillator {
             for (int32_t i = 0; i < n; ++i) {
                 square[i + 1] = dpwSquare(e[i]);
                 if (Waveform == 1)
-                    square2[i + 1] = dpwSquare(fastFrac<true>(lead + e[i]));
+                    square2[i + 1] = dpwSquare(floorFrac<true>(lead + e[i]));
             }
             for (int32_t i = 0; i < n; ++i) {
                 if (Waveform == 0)
@@ -190,7 +190,7 @@ struct DpwOscillator {
         }
         for (int32_t i = 1; i < frames; ++i) {
             s.phase = advancePhase(s.phase, s.step.increment);
-            s.wavePhase = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : fastFrac(s.phase + keepFinite(mod[i], s.lastMod));
+            s.wavePhase = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : floorFrac(s.phase + keepFinite(mod[i], s.lastMod));
             out[i] = s.wave<Waveform>(s.wavePhase, Waveform == 1 ? keepFinite(width[i], s.lastWidth) : 0.0f);
         }
         if (ModZero)

@@ -49,10 +49,11 @@ inline float truncate(float x)
 }
 
 // Largest whole number not above x, with the same guards as truncate.
+template <bool Masked = false>
 inline float floorWhole(float x)
 {
-    const float t = truncate(x);
-    return t > x ? t - 1.0f : t;
+    const float t = truncate<Masked>(x);
+    return pick<Masked>(t > x, t - 1.0f, t);
 }
 
 // 2^x with a relative error below 1e-4 for arguments up to 15. The argument is held within
@@ -119,22 +120,14 @@ inline float polyBlepResidual(float t, float dt, float oneMinusDt, float inverse
     return 0.0f;
 }
 
-// x - floor(x), in [0, 1).
+// x - floor(x), in [0, 1) for every finite x. The subtraction is exact except just below 0,
+// where x + 1 rounds up to 1 for the smallest negatives; that is the wrap point itself, given
+// as 0. NaN and infinities give NaN.
+template <bool Masked = false>
 inline float floorFrac(float x)
 {
-    return x - floorWhole(x);
-}
-
-// x - trunc(x), or x - trunc(x - 1) below 0: floorFrac except that a negative whole number
-// gives 1.
-template <bool Masked = false>
-inline float fastFrac(float x)
-{
-    if (!Masked)
-        return x >= 0.0f ? x - truncate(x) : x - truncate(x - 1.0f);
-    const float above = x - truncate<true>(x);
-    const float below = x - truncate<true>(x - 1.0f);
-    return choose(x >= 0.0f, above, below);
+    const float f = x - floorWhole<Masked>(x);
+    return pick<Masked>(f >= 1.0f, 0.0f, f);
 }
 
 // x - trunc(x), keeping the sign of x.

@@ -62,7 +62,7 @@ inline float blepSaw(float e, const BlepIncrement& k)
 template <bool Masked = false>
 inline float blepPulse(float e, float w, const BlepIncrement& k)
 {
-    const float e2 = fastFrac<Masked>(e + (w - 1.0f) * 0.5f);
+    const float e2 = floorFrac<Masked>(e + (w - 1.0f) * 0.5f);
     return (polyBlepSaw<Masked>(e2, k) - 0.5f) - (polyBlepSaw<Masked>(e, k) - 0.5f);
 }
 
@@ -95,7 +95,7 @@ inline float modulatedPhase(float p, float m)
 {
     if (ModZero && p >= 0.0f && p < 1.0f)
         return p;
-    return fastFrac(p + m);
+    return floorFrac(p + m);
 }
 
 // The plain polyBLEP oscillator: saw, pulse, triangle and sine (Waveform 0..3) of one phase with
@@ -139,7 +139,7 @@ struct BlepOscillator {
             if (resetEdge(reset[i], s.lastReset))
                 s.phase = 0.0f;
             s.phase = advancePhase(s.phase, s.blep.increment);
-            s.wavePhase = fastFrac(s.phase + mod[i]);
+            s.wavePhase = floorFrac(s.phase + mod[i]);
             out[i] = wave<Waveform>(s.wavePhase, width[i], s.blep);
         }
         *this = s;
@@ -159,7 +159,7 @@ struct BlepOscillator {
         if (!ModZero) {
             for (int32_t i = 0; i < frames; ++i) {
                 p = advancePhase(p, k.increment);
-                e = fastFrac(p + mod[i]);
+                e = floorFrac(p + mod[i]);
                 out[i] = wave<Waveform>(e, width[i], k);
             }
         } else {
