@@ -49,7 +49,7 @@ TEST(HardSyncKernel, SkippedCorrectionsGiveTheSameBits)
     for (const EnabledRate& rate : rates)
         for (float pitch : {-0.8f, 0.0f, 0.5f, 0.9f})
             for (float sync : {0.0f, 0.05f, 0.1322f, 0.5f, 0.7644f, 1.2f})
-                for (float width : {0.3f, 0.5f, 0.97f})
+                for (float width : {0.3f, 0.5f, 0.97f, -0.4f, 1.7f, -3.2f})
                     for (int waveform = 0; waveform < 4; ++waveform) {
                         SyncBlepVoice voice;
                         voice.update(waveform, 10.0f * pitch, 10.0f * sync, width, rate);
