@@ -26,10 +26,12 @@ inline bool allSamplesMatch(const float* x, int32_t frames, uint32_t value, uint
     return true;
 }
 
-// True when the frames samples of x (frames >= 1) hold one value, bit for bit: such a span
+// True when the frames samples of x (at least one) hold one value, bit for bit: such a span
 // renders exactly as it would sample by sample.
 inline bool holdsOneValue(const float* x, int32_t frames)
 {
+    if (frames < 1)
+        return false; // an empty span reads nothing, and takes the sample-by-sample path
     uint32_t first;
     std::memcpy(&first, x, 4);
     return allSamplesMatch(x, frames, first, 0xFFFFFFFFu);
@@ -38,7 +40,7 @@ inline bool holdsOneValue(const float* x, int32_t frames)
 // True when every sample of x is +0 or -0: adding it to a phase in [0, 1) leaves the phase as it is.
 inline bool holdsZero(const float* x, int32_t frames)
 {
-    return allSamplesMatch(x, frames, 0u, 0x7FFFFFFFu);
+    return frames >= 1 && allSamplesMatch(x, frames, 0u, 0x7FFFFFFFu);
 }
 
 // One span of a phase oscillator kernel: sample by sample when the pitch or the reset moves,
