@@ -325,6 +325,13 @@ public:
             s = noise(random);
         staticInputs[pinId] = false;
     }
+    // Noise of amplitude 0.01 around value, so that every sample differs (an input that moves).
+    void setMovingInput(int32_t pinId, float value, uint32_t seed)
+    {
+        fillNoise(pinId, seed);
+        for (float& s : buffers.at(pinId))
+            s = value + 0.01f * s;
+    }
     float* buffer(int32_t pinId) { return buffers.at(pinId).data(); }
 
     void start()

@@ -15,8 +15,8 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> dpwPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
-const std::vector<PinInfo> dpwSyncPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& dpwPins = tablePins(u"Velna-Oscillator DPW");
+const std::vector<PinInfo>& dpwSyncPins = tablePins(u"Velna-Oscillator DPW Sync");
 namespace dpw {
 constexpr int32_t enable = 0, wave = 1, pitch = 2, reset = 3, mod = 4, width = 5;
 }

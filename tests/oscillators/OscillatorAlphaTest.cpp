@@ -13,7 +13,7 @@ using namespace kvtest;
 
 namespace {
 
-const std::vector<PinInfo> alphaPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& alphaPins = tablePins(u"Velna-Oscillator Alpha");
 constexpr int32_t pinEnable = 0, pinVariant = 1, pinPitch = 2, pinSync = 3, pinWidth = 4, pinOutput = 7;
 constexpr int32_t gatedSaw = 0, gatedSquare = 1;
 
@@ -32,7 +32,7 @@ TEST(OscillatorAlpha, WithoutAGateItIsTheCentredSawOrSquare)
 {
     // A width below three slave increments (or one that leaves no room above it) turns the
     // gate off: the saw of the plain polyBLEP oscillator, or a square low then high.
-    const std::vector<PinInfo> plainPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+    const std::vector<PinInfo>& plainPins = tablePins(u"Velna-Oscillator");
     GeneratorRun plain(u"Velna-Oscillator", plainPins, 400);
     plain.sampleRate = 44000.0f;
     plain.fill(2, 0.5f).set(1, 0).set(0, 1);

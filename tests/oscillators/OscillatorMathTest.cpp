@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "modules/oscillators/OscillatorMath.h"
+#include "modules/oscillators/dsp/Math.h"
 
 using namespace osc;
 
@@ -109,7 +109,7 @@ TEST(OscillatorMath, WrapsTakeTheFloorFractionOrTheSignedOne)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.floorFraction, floorFrac(c.x)) << c.x;
-        EXPECT_EQ(c.floorFraction, fastFrac(c.x)) << c.x;
+        EXPECT_EQ(c.floorFraction, floorFrac(c.x)) << c.x;
         EXPECT_EQ(c.truncFraction, truncFrac(c.x)) << c.x;
     }
     // The library's definitions across many magnitudes, signed zeros included.
@@ -117,16 +117,16 @@ TEST(OscillatorMath, WrapsTakeTheFloorFractionOrTheSignedOne)
         for (int step = 0; step < 256; ++step) {
             const float x = std::ldexp(1.0f + static_cast<float>(step) / 256.0f, exponent);
             for (float v : {x, -x, 0.0f, -0.0f}) {
-                ASSERT_EQ(v - std::floor(v), fastFrac(v)) << v;
+                ASSERT_EQ(v - std::floor(v), floorFrac(v)) << v;
                 ASSERT_EQ(v - std::floor(v), floorFrac(v)) << v;
                 ASSERT_EQ(std::signbit(v - std::trunc(v)), std::signbit(truncFrac(v))) << v;
             }
         }
     }
     // Huge and non-finite arguments stay defined (no conversion out of range).
-    EXPECT_TRUE(std::isnan(fastFrac(qnan)));
+    EXPECT_TRUE(std::isnan(floorFrac(qnan)));
     EXPECT_TRUE(std::isnan(floorFrac(inf)));
-    EXPECT_TRUE(std::isnan(fastFrac(-inf)));
+    EXPECT_TRUE(std::isnan(floorFrac(-inf)));
 }
 
 TEST(OscillatorMath, WrapsStayBelowOneBesideEveryWholeNumber)
@@ -150,11 +150,11 @@ TEST(OscillatorMath, WrapsStayBelowOneBesideEveryWholeNumber)
             const float x = std::nextafter(static_cast<float>(w), toward);
             const double exact = static_cast<double>(x) - std::floor(static_cast<double>(x));
             const float expected = static_cast<float>(exact) < 1.0f ? static_cast<float>(exact) : 0.0f;
-            ASSERT_EQ(expected, fastFrac(x)) << std::hexfloat << x;
+            ASSERT_EQ(expected, floorFrac(x)) << std::hexfloat << x;
             ASSERT_EQ(expected, floorFrac(x)) << std::hexfloat << x;
         }
     }
-    EXPECT_EQ(0x1p-23f, fastFrac(-1.99999988f));
+    EXPECT_EQ(0x1p-23f, floorFrac(-1.99999988f));
 }
 
 TEST(OscillatorMath, SharedRandomRunsOneSequencePerThread)
@@ -214,9 +214,10 @@ TEST(OscillatorMath, PitchConvertsToIncrementUpToHalfTheRate)
 
 TEST(OscillatorMath, PhaseWrapsOnceAndResetsOnRisingEdges)
 {
-    EXPECT_EQ(1.0f, stepPhase(0.75f, 0.25f)); // exactly 1 stays for a sample
-    EXPECT_EQ(0.25f, stepPhase(1.0f, 0.25f));
-    EXPECT_EQ(0.5f, stepPhase(0.75f, 0.75f));
+    EXPECT_EQ(1.0f, advancePhase(0.75f, 0.25f)); // exactly 1 stays for a sample
+    EXPECT_EQ(0.25f, advancePhase(1.0f, 0.25f));
+    EXPECT_EQ(0.5f, advancePhase(0.75f, 0.75f));
+    EXPECT_EQ(0.5f, advancePhase(0.5f, 16.0f)); // an increment above 1 never lets the phase run away
 
     float last = 0.0f;
     const struct {

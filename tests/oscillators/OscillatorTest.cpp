@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "GeneratorRun.h"
 #include "host/AudioObject.h"
 #include "host/Spectrum.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t pinEnable = 0, pinWave = 1, pinPitch = 2, pinWidth = 3, pinReset = 4, pinMod = 5, pinOutput = 6;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> oscillatorPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& oscillatorPins = tablePins(u"Velna-Oscillator");
 const float qnan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> syncPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& syncPins = tablePins(u"Velna-Oscillator polyBLEP");
 constexpr int32_t pinEnable = 0, pinWave = 1, pinPitch = 2, pinSync = 3, pinWidth = 4, pinMod = 6;
 
 GeneratorRun syncRun(int32_t frames, int32_t wave, float sync, float width = 0.3f, float pitch = 0.5f)
@@ -80,7 +80,7 @@ TEST(SyncPolyBlep, AtSyncZeroItIsThePlainPolyBlepOscillatorUpsideDownForPulseTri
     // one's of width p starts low for p: the same pulse, negated, when w = 1 - 2p. At 16384 Hz
     // and pitch 0 the phase steps by exactly 55 / 65536 and lands exactly on 1 at sample
     // 65535, where the saw must give the middle of its step like the plain one.
-    const std::vector<PinInfo> plainPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+    const std::vector<PinInfo>& plainPins = tablePins(u"Velna-Oscillator");
     for (int32_t wave : {saw, pulse, triangle, sine}) {
         SCOPED_TRACE(testing::Message() << "wave " << wave);
         const int32_t frames = wave == saw ? 65600 : 4096;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <random>
 
-#include "modules/oscillators/OscillatorMath.h"
+#include "modules/oscillators/dsp/Math.h"
 
 namespace kvtest {
 

@@ -15,8 +15,8 @@ using namespace kvtest;
 namespace {
 
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> unisonPins = {boolIn, selectorIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
-const std::vector<PinInfo> singlePins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& unisonPins = tablePins(u"Velna-Oscillator Unison polyBLEP");
+const std::vector<PinInfo>& singlePins = tablePins(u"Velna-Oscillator polyBLEP");
 namespace uni {
 constexpr int32_t enable = 0, wave = 1, voices = 2, pitch = 3, detune = 4, sync = 5, width = 6;
 }
