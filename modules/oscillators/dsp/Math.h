@@ -63,7 +63,12 @@ inline float fastPow2(float x)
 {
     float c = x > -126.0f ? x : -126.0f;
     c = c < 127.0f ? c : 127.0f;
-    const float z = (c - truncate(c)) + (x < 0.0f ? 1.0f : 0.0f);
+    // c converts to an int32 as it is, and the sign of a zero whole part leaves z unchanged
+    // (c - 0 and c + 0 are equal, and a zero c gives +0 once 0 is added), so truncate's
+    // guards are not needed here; without them no sample with a moving pitch tests or moves
+    // the whole part through an integer register.
+    const float whole = static_cast<float>(static_cast<int32_t>(c));
+    const float z = (c - whole) + (x < 0.0f ? 1.0f : 0.0f);
     float a = 27.728024f / (4.8425255f - z);
     a = a + c;
     a = a + 121.274055f;
