@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/api/AudioHost.h"
+#include "api/AudioHost.h"
 #include "host/EventList.h"
 #include "host/ModuleFile.h"
 #include "host/ModuleTable.h"

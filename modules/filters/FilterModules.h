@@ -1,7 +1,7 @@
 // Create callbacks of the filter modules, one per registered identifier.
 #pragma once
 
-#include "framework/api/Unknown.h"
+#include "api/Unknown.h"
 
 namespace filters {
 
