@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-#include "framework/api/AudioHost.h"
+#include "api/AudioHost.h"
 #include "host/EventList.h"
 #include "host/ModuleFile.h"
 #include "host/ModuleTable.h"

@@ -6,10 +6,6 @@
 
 #include "api/AudioPlugin.h"
 
-#ifndef KV_COMPILER_NUMBER
-#define KV_COMPILER_NUMBER 1941
-#endif
-
 namespace {
 
 MpFactory* factoryPointer = nullptr;
@@ -108,7 +104,7 @@ int32_t MpFactory::sdkInformation(int32_t* version, int32_t maxChars, char16_t* 
 
     char number[16];
     int digits = 0;
-    for (unsigned n = KV_COMPILER_NUMBER; n != 0 || digits == 0; n /= 10)
+    for (uint32_t n = static_cast<uint32_t>(kvCompilerNumber); n != 0 || digits == 0; n /= 10)
         number[digits++] = static_cast<char>('0' + n % 10);
 
     char full[64];

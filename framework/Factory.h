@@ -48,5 +48,9 @@ private:
 // The file's one factory, made on first use and deleted at unload.
 MpFactory* factoryInstance();
 
+// The number sdkInformation reports in its "MS Compiler V<number>" text. Each module file
+// defines it once, in a source its build generates.
+extern const int32_t kvCompilerNumber;
+
 // Called by each module side's registration initialiser while the file loads; returns 0.
 int32_t registerWithFactory(int32_t kind, const char16_t* identifier, CreateCallback create);

@@ -28,15 +28,6 @@ int32_t MpPluginBase::queryInterface(const kv::Guid& iid, void** out)
     return kv::MP_OK;
 }
 
-int32_t MpPluginBase::release()
-{
-    if (--refCount == 0) {
-        delete this;
-        return 0;
-    }
-    return refCount;
-}
-
 int32_t MpPluginBase::attachHost(kv::IMpUnknown* host)
 {
     if (!host)

@@ -7,6 +7,7 @@
 
 #include "api/AudioHost.h"
 #include "api/AudioPlugin.h"
+#include "RefCount.h"
 
 class MpPinBase;
 
@@ -21,8 +22,8 @@ public:
 
     // IMpUnknown, shared by every interface of the object.
     int32_t queryInterface(const kv::Guid& iid, void** out) override;
-    int32_t addRef() override { return ++refCount; }
-    int32_t release() override;
+    int32_t addRef() override { return addReference(refCount); }
+    int32_t release() override { return releaseReference(refCount, this); }
 
     int32_t attachHost(kv::IMpUnknown* host) override;
     int32_t prepare() override { return kv::MP_OK; }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gui/api/Colour.h"
+#include "api/Colour.h"
 
 // 8-bit sRGB-encoded channel value -> the same value in linear light; filled at load.
 extern float srgbToLinearTable[256];

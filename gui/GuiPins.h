@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "GuiPinOwner.h"
-#include "framework/api/AudioPlugin.h"
+#include "api/Types.h"
 
 // Change callbacks, owned by their pin.
 class IGuiPinCallbackImpl {

@@ -7,8 +7,8 @@
 
 #include "GuiPinOwner.h"
 #include "GuiPins.h"
-#include "gui/api/GuiHost.h"
-#include "gui/api/GuiPlugin.h"
+#include "api/GuiHost.h"
+#include "api/GuiPlugin.h"
 
 class MpGuiBase2 : public kv::IMpUserInterface2B, public GuiPinOwner {
 public:

@@ -30,15 +30,6 @@ int32_t MpGuiGfxBase::queryInterface(const kv::Guid& iid, void** out)
     return MpGuiBase2::queryInterface(iid, out);
 }
 
-int32_t MpGuiGfxBase::release()
-{
-    if (--refCount == 0) {
-        delete this;
-        return 0;
-    }
-    return refCount;
-}
-
 int32_t MpGuiGfxBase::attachHost(kv::IMpUnknown* host)
 {
     if (host) {

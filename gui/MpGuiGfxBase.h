@@ -5,6 +5,7 @@
 
 #include "Drawing.h"
 #include "MpGuiBase2.h"
+#include "framework/RefCount.h"
 
 namespace kv_gui {
 
@@ -16,9 +17,9 @@ public:
     // IMpUnknown for both parts: the four graphics identifiers give the graphics part, the two
     // user-interface identifiers and IMpUnknown the main part.
     int32_t queryInterface(const kv::Guid& iid, void** out) override;
-    int32_t addRef() override { return ++refCount; }
+    int32_t addRef() override { return addReference(refCount); }
     // Destroys the object when the count reaches 0.
-    int32_t release() override;
+    int32_t release() override { return releaseReference(refCount, this); }
     // Queries GraphicsHost (result not looked at), then the GUI base's attachHost, whose result
     // it returns.
     int32_t attachHost(kv::IMpUnknown* host) override;

@@ -3,7 +3,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-jobs=$(nproc)
+# KV_JOBS: how many compile (and test) processes run at once; all cores by default.
+jobs=${KV_JOBS:-$(nproc)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "KV_JOBS must be a positive number, not '$jobs'" >&2; exit 2; fi
 
 cmake -S "$root" -B "$root/build/dist-linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKV_MODULE_DIR="$root/dist/linux-x64"

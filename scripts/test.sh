@@ -1,36 +1,46 @@
 #!/usr/bin/env bash
 # Builds and runs every test: natively under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then cross-compiled for Windows and run under wine against the Windows module files.
-# The benchmarks are built too, and given one short run so that they keep working.
+# The benchmarks are built in the sanitizer build too, and given one short run there so that
+# they keep working (their figures come from a Release build: see README).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-jobs=$(nproc)
+# KV_JOBS: how many compile (and test) processes run at once; all cores by default.
+jobs=${KV_JOBS:-$(nproc)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "KV_JOBS must be a positive number, not '$jobs'" >&2; exit 2; fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
+bench=OFF
+[ -f "$root/bench/CMakeLists.txt" ] && bench=ON
+
+# Creating a wine prefix takes a while and little processor: it is done meanwhile, and its
+# server left to settle before the Windows test programs start.
+mkdir -p "$root/build"
+( /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true; /usr/lib/wine/wineserver -w ) &
+winePrefixReady=$!
+trap 'wait $winePrefixReady 2>/dev/null || true' EXIT
 
 echo "== native tests (ASan + UBSan)"
 cmake -S "$root" -B "$root/build/test-linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKV_TESTS=ON -DKV_SANITIZE=ON
+  -DKV_TESTS=ON -DKV_SANITIZE=ON -DKV_BENCH=$bench
 cmake --build "$root/build/test-linux" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build/test-linux" --output-on-failure -j "$jobs"
+
+if [ $bench = ON ]; then
+  echo "== benchmarks (one short run each)"
+  for b in "$root"/build/test-linux/bench/*_bench; do
+    if [ -x "$b" ]; then
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$b" --benchmark_min_time=0.001 >/dev/null
+    fi
+  done
+fi
 
 echo "== Windows tests (wine)"
 cmake -S "$root" -B "$root/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKV_TESTS=ON
 cmake --build "$root/build/test-windows" -j "$jobs"
-# Create the prefix once, and let its server settle before the test programs start.
-/usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w
+wait $winePrefixReady
 ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$jobs"
-
-if [ -f "$root/bench/CMakeLists.txt" ]; then
-  echo "== benchmarks (build and one short run)"
-  cmake -S "$root" -B "$root/build/bench-linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BENCH=ON
-  cmake --build "$root/build/bench-linux" -j "$jobs"
-  for b in "$root"/build/bench-linux/bench/*_bench; do
-    if [ -x "$b" ]; then "$b" --benchmark_min_time=0.001 >/dev/null; fi
-  done
-fi
 echo "== all tests passed"

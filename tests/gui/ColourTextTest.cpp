@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TestGui.h"
-#include "gui/api/Colour.h"
+#include "api/Colour.h"
 
 using namespace kvtest;
 using namespace kvtest::testgui;

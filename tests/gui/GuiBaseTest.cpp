@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestGui.h"
-#include "framework/api/AudioPlugin.h"
+#include "api/AudioPlugin.h"
 
 using namespace kvtest;
 using namespace kvtest::testgui;

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/api/Factory.h"
+#include "api/Factory.h"
 #include "host/GuiTestHost.h"
 #include "host/ModuleTable.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/api/AudioHost.h"
+#include "api/AudioHost.h"
 
 namespace kvtest {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "framework/api/AudioPlugin.h"
+#include "api/AudioPlugin.h"
 
 namespace kvtest {
 

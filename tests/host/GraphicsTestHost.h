@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "RecordingDrawing.h"
-#include "gui/api/Drawing.h"
-#include "gui/api/GuiPlugin.h"
+#include "api/Drawing.h"
+#include "api/GuiPlugin.h"
 
 namespace kvtest {
 

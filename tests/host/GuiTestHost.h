@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/api/GuiHost.h"
-#include "gui/api/GuiPlugin.h"
+#include "api/GuiHost.h"
+#include "api/GuiPlugin.h"
 
 namespace kvtest {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "framework/api/Factory.h"
+#include "api/Factory.h"
 
 namespace kvtest {
 

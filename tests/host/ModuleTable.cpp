@@ -1,6 +1,6 @@
 #include "ModuleTable.h"
 
-#include "framework/api/Factory.h"
+#include "api/Factory.h"
 
 namespace kvtest {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/api/AudioPlugin.h"
-#include "framework/api/Factory.h"
+#include "api/AudioPlugin.h"
+#include "api/Factory.h"
 
 namespace kvtest {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/api/Drawing.h"
+#include "api/Drawing.h"
 
 namespace kvtest {
 

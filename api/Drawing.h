@@ -7,7 +7,7 @@
 #include <cstddef>
 
 #include "Colour.h"
-#include "framework/api/Unknown.h"
+#include "Unknown.h"
 
 namespace kv_drawing {
 

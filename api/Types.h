@@ -1,6 +1,6 @@
-// Base of every interface: 16-byte identifiers, result codes and IMpUnknown.
-// Shared by the plug-ins and the test host; nothing here may depend on a compiler's ABI
-// beyond single-inheritance virtual tables in declaration order.
+// The value types that every part of the binary contract shares: 16-byte interface identifiers,
+// the result codes of every operation, and the pin type codes and directions of the host's
+// module descriptions (audio and GUI pins alike).
 #pragma once
 
 #include <cstdint>
@@ -25,15 +25,15 @@ constexpr int32_t MP_OK = 0;
 constexpr int32_t MP_FAIL = -1;         // failure or not handled
 constexpr int32_t MP_NOSUPPORT = -2;    // unknown identifier, key or missing interface
 
-struct IMpUnknown {
-    static constexpr Guid guid = {0x00000000, 0x0000, 0xC000, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-
-    // Clears *out first; on success stores the interface, adds a reference and returns MP_OK.
-    // An unknown identifier gives MP_NOSUPPORT with *out null.
-    virtual int32_t queryInterface(const Guid& iid, void** out) = 0;
-    // Both return the new reference count.
-    virtual int32_t addRef() = 0;
-    virtual int32_t release() = 0;
+// Pin type codes and directions as the host's module description holds them.
+enum PinType : int32_t {
+    pinTypeIntSelector = 0,
+    pinTypeWideText = 1,
+    pinTypeBool = 4,
+    pinTypeAudio = 5,
+    pinTypeFloat = 6,
+    pinTypeInt = 8,
 };
+enum PinDirection : int32_t { pinIn = 0, pinOut = 1 };
 
 } // namespace kv

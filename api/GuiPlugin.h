@@ -1,7 +1,7 @@
 // GUI plug-in interfaces: what a host calls on a GUI object (registry kind 2).
 #pragma once
 
-#include "framework/api/Unknown.h"
+#include "Unknown.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 // GUI host interfaces: what a GUI object calls on the host it was attached to.
 #pragma once
 
-#include "framework/api/Unknown.h"
+#include "Unknown.h"
 
 namespace kv {
 
