@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dsp/FilterMaths.h"
 #include "framework/MpBase2.h"
 
 namespace filters {
@@ -13,6 +14,14 @@ namespace filters {
 template <int Outputs>
 class FilterBase : public MpBase2 {
 public:
+    // Flush-to-zero and denormals-are-zero for the whole block, the host's mode restored after:
+    // a decaying state never reaches the slow subnormal range.
+    void process(int32_t frames, const kv::HostEvent* events) override
+    {
+        const DenormalsOff denormalsOff;
+        MpBase2::process(frames, events);
+    }
+
     // True when none of the module's audio inputs (signal and control alike) streams.
     virtual bool inputsQuiet() = 0;
 

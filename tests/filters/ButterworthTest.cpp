@@ -5,7 +5,7 @@
 #include <climits>
 #include <limits>
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
 using namespace kvtest::response;

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
 using namespace kvtest::response;

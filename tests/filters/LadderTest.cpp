@@ -2,7 +2,7 @@
 // at the cutoff, the cutoff limit, drive and saturation, the per-span ramp and the stereo channels.
 #include "ResponseRig.h"
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
 using namespace kvtest::response;

@@ -1,0 +1,87 @@
+// Phaser kernel: up to eight first-order all-pass stages on one break frequency, the chain's
+// previous output fed back to its input, and the wet signal mixed with the dry one. The stereo
+// form gives each channel its own break frequency and shares the input gain, feedback and mix.
+#pragma once
+
+#include "../FilterModule.h"
+
+namespace filters {
+
+template <int Channels>
+struct PhaserKernel : ChannelState<Channels, 9> {
+    static constexpr int maxStages = 8;
+    static constexpr int channels = Channels, outputs = Channels, selectors = 1, controls = Channels + 2;
+    static constexpr int stateSize = maxStages + 1; // the stages, then the chain's previous output
+    static constexpr int variants = maxStages + 1;  // how many stages run
+    // n, one G per channel, F, m.
+    enum { n = 0, firstG = 1, F = firstG + Channels, mix, count };
+
+    static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
+
+    // selectors: stages, at most maxStages; none for 0 or less.
+    int pinChange(bool, const int32_t* selector, const bool*, const SampleRateConstants&)
+    {
+        const int32_t stages = selector[0];
+        return stages < 0 ? 0 : stages < maxStages ? static_cast<int>(stages) : maxStages;
+    }
+
+    // The loop gain stays below 1 in size so that the loop always decays: at 1 or more (feedback
+    // below about -0.19, or above about 4.8 where F rounds to 1) it would grow without bound.
+    static constexpr float maxFeedback = 0.999f;
+
+    // controls: a pitch per channel, feedback, mix.
+    void design(const float* control, const SampleRateConstants& limits)
+    {
+        const float b = control[Channels], q = control[Channels + 1];
+        float v[count];
+        v[n] = 1.0f / (b + 1.0f);
+        for (int c = 0; c < Channels; ++c) {
+            const float g = limits.gainOfPitch(control[c]);
+            v[firstG + c] = g / (g + 1.0f);
+        }
+        float f = 1.0f - 1.0f / fastExp2(5.0f * b);
+        f = q < 0.0f ? -f : f; // a negative mix subtracts the wet signal and turns the feedback too
+        v[F] = f > maxFeedback ? maxFeedback : f < -maxFeedback ? -maxFeedback : f;
+        v[mix] = q < -0.5f ? -0.5f : q > 0.5f ? 0.5f : q; // a NaN stays and drops the set
+        ramp.take(v);
+    }
+
+    template <int Stages>
+    void render(const float* const* in, float* const* out, int32_t frames)
+    {
+        using V = LanesOf<Channels>;
+        V s[maxStages + 1];
+        for (int j = 0; j <= maxStages; ++j)
+            s[j] = this->lanesAt(j);
+        V feedbackSample = s[maxStages];
+        const SpanRamp position(frames);
+        const RampedSet<count> r(ramp);
+        for (int32_t i = 0; i < frames; ++i) {
+            const float t = position.position(i);
+            V G;
+            if constexpr (Channels == 1)
+                G = r.at(firstG, t);
+            else
+                G = Lanes::of(r.at(firstG, t), r.at(firstG + 1, t));
+            const float mixi = r.at(mix, t);
+            const V dry = gather(in, i, V()) * r.at(n, t);
+            V a = r.at(F, t) * feedbackSample + dry;
+            for (int j = 0; j < Stages; ++j) {
+                const V lp = onePoleStage(a, G, s[j]);
+                a = lp - (a - lp); // 2 lp - a: the stage's first-order all-pass
+            }
+            feedbackSample = a;
+            scatter(out, i, (1.0f - std::fabs(mixi)) * dry + mixi * a);
+        }
+        s[maxStages] = feedbackSample;
+        for (int j = 0; j <= maxStages; ++j)
+            this->setLanesAt(j, s[j]);
+    }
+
+    int32_t liveState() const { return stateSize; }
+    void endSpan() { ramp.endSpan(); }
+
+    Ramp<count> ramp;
+};
+
+} // namespace filters
