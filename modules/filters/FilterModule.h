@@ -153,31 +153,4 @@ kv::IMpUnknown* createFilter()
     return MpPluginBase::createInstanceOf<FilterModule<Kernel>>();
 }
 
-// The state of Channels channels of StateSize floats each, zero at rest.
-template <int Channels, int StateSize>
-struct ChannelState {
-    // Float k of every channel's state, one channel per lane.
-    LanesOf<Channels> lanesAt(int32_t k) const
-    {
-        if constexpr (Channels == 1)
-            return state[0][k];
-        else
-            return Lanes::of(state[0][k], state[1][k]);
-    }
-    void setLanesAt(int32_t k, LanesOf<Channels> v)
-    {
-        for (int c = 0; c < Channels; ++c)
-            state[c][k] = laneOf(v, c);
-    }
-
-    float state[Channels][StateSize] = {};
-};
-
-// Index of a selector value among Count routines: values 0 .. Count - 1 stand for themselves,
-// anything else for fallback.
-inline int selectorIndex(int32_t value, int count, int fallback)
-{
-    return value >= 0 && value < count ? static_cast<int>(value) : fallback;
-}
-
 } // namespace filters

@@ -1,4 +1,5 @@
 // The filter modules: one FilterModule per kernel and channel count.
+#include "FilterModule.h"
 #include "FilterModules.h"
 #include "dsp/Butterworth.h"
 #include "dsp/Crossover.h"

@@ -5,7 +5,7 @@
 // half the shelf's in decibels.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 

@@ -75,6 +75,33 @@ inline void scatter(float* const* out, int32_t i, Lanes y)
 inline float laneOf(float v, int) { return v; }
 inline float laneOf(Lanes v, int lane) { return v[lane]; }
 
+// The state of Channels channels of StateSize floats each, zero at rest.
+template <int Channels, int StateSize>
+struct ChannelState {
+    // Float k of every channel's state, one channel per lane.
+    LanesOf<Channels> lanesAt(int32_t k) const
+    {
+        if constexpr (Channels == 1)
+            return state[0][k];
+        else
+            return Lanes::of(state[0][k], state[1][k]);
+    }
+    void setLanesAt(int32_t k, LanesOf<Channels> v)
+    {
+        for (int c = 0; c < Channels; ++c)
+            state[c][k] = laneOf(v, c);
+    }
+
+    float state[Channels][StateSize] = {};
+};
+
+// Index of a selector value among Count routines: values 0 .. Count - 1 stand for themselves,
+// anything else for fallback.
+inline int selectorIndex(int32_t value, int count, int fallback)
+{
+    return value >= 0 && value < count ? static_cast<int>(value) : fallback;
+}
+
 // 2^x from the bit pattern of a float; about 3% low (fastExp2(0) is 0.971...).
 // The argument is floored at -126 (a NaN counts as -126) and capped at 128, where the result
 // is still finite: larger arguments would build the bit pattern of infinity or a NaN.

@@ -2,7 +2,7 @@
 // state of four stages per channel.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 

@@ -2,7 +2,7 @@
 // y = (1 - a) y + a x, the high-pass as the input minus it.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 

@@ -3,7 +3,7 @@
 // form gives each channel its own break frequency and shares the input gain, feedback and mix.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 

@@ -4,7 +4,7 @@
 // the loop self-oscillates from a feedback of 2 on.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 

@@ -2,7 +2,7 @@
 // a chain's length, and the storage of its damping and state that follows the `order` pin.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 

@@ -4,7 +4,7 @@
 // resonance setting.
 #pragma once
 
-#include "../FilterModule.h"
+#include "FilterMaths.h"
 
 namespace filters {
 
