@@ -14,12 +14,12 @@ namespace filters {
 template <int Outputs>
 class FilterBase : public MpBase2 {
 public:
-    // Flush-to-zero and denormals-are-zero for the whole block, the host's mode restored after:
-    // a decaying state never reaches the slow subnormal range.
+    // The float mode of the filter maths is set by the first working span of a block and the
+    // host's mode restored once at its end; a silent or static block leaves the mode alone.
     void process(int32_t frames, const kv::HostEvent* events) override
     {
-        const DenormalsOff denormalsOff;
         MpBase2::process(frames, events);
+        floatMode.leave();
     }
 
     // True when none of the module's audio inputs (signal and control alike) streams.
@@ -123,6 +123,7 @@ protected:
         return rate;
     }
     bool sampleRateKnown = false;
+    FloatMode floatMode;
 
 private:
     void fillOutput(int o, float value, int32_t frames)

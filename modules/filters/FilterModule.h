@@ -105,6 +105,7 @@ public:
             this->renderSilence(frames);
             return;
         }
+        this->floatMode.enter();
         const int32_t i0 = this->spanStart;
         float controls[Kernel::controls];
         for (int k = 0; k < Kernel::controls; ++k)

@@ -36,9 +36,11 @@ inline Lanes operator*(Lanes a, Lanes b) { return Lanes(_mm_mul_ps(a.v, b.v)); }
 inline Lanes operator/(Lanes a, Lanes b) { return Lanes(_mm_div_ps(a.v, b.v)); }
 inline Lanes operator-(Lanes a) { return Lanes(_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))); }
 
-// x > low ? x : low (a NaN gives low), and x < high ? x : high (a NaN gives high).
-inline float atLeast(float x, float low) { return x > low ? x : low; }
-inline float atMost(float x, float high) { return x < high ? x : high; }
+// x > low ? x : low (a NaN gives low), and x < high ? x : high (a NaN gives high), without a
+// branch: a predicted branch would let a saturated sample skip the wait for its input, so the
+// cost would depend on the signal (a decaying input, never saturated, would run slower).
+inline float atLeast(float x, float low) { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(x), _mm_set_ss(low))); }
+inline float atMost(float x, float high) { return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(x), _mm_set_ss(high))); }
 inline Lanes atLeast(Lanes x, Lanes low) { return Lanes(_mm_max_ps(x.v, low.v)); }
 inline Lanes atMost(Lanes x, Lanes high) { return Lanes(_mm_min_ps(x.v, high.v)); }
 inline float magnitude(float x) { return std::fabs(x); }
@@ -301,26 +303,33 @@ inline CoreTaps<V> twoIntegratorStep(V x, V kg, V g, V norm, V& s1, V& s2)
     return t;
 }
 
-// Sets flush-to-zero and denormals-are-zero while it lives and restores the caller's mode
-// afterwards: a decaying state never reaches the slow subnormal range.
-class DenormalsOff {
+// Flush-to-zero and denormals-are-zero for the filter maths, so that a decaying state never
+// reaches the slow subnormal range: enter() sets them once, leave() gives the caller back the
+// mode it had. Both are cheap to call again.
+class FloatMode {
 public:
-    DenormalsOff() : saved(_mm_getcsr())
+    void enter()
     {
+        if (entered)
+            return;
+        saved = _mm_getcsr();
+        entered = true;
         if ((saved & flushBits) != flushBits)
             _mm_setcsr(saved | flushBits);
     }
-    ~DenormalsOff()
+    void leave()
     {
+        if (!entered)
+            return;
+        entered = false;
         if ((saved & flushBits) != flushBits)
             _mm_setcsr(saved);
     }
-    DenormalsOff(const DenormalsOff&) = delete;
-    DenormalsOff& operator=(const DenormalsOff&) = delete;
 
 private:
     static constexpr unsigned int flushBits = 0x8040u; // FTZ (bit 15) and DAZ (bit 6)
-    const unsigned int saved;
+    unsigned int saved = 0;
+    bool entered = false;
 };
 
 } // namespace filters

@@ -35,26 +35,27 @@ struct OnePoleKernel : ChannelState<Channels, 1> {
         ramp.take(next);
     }
 
-    // Channels share a and b and nothing else: each runs the span alone with its state in a
-    // register.
+    // Channels share a and b and nothing else; each keeps its state in a register.
     template <int HighPass>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
         const SpanRamp position(frames);
         const RampedSet<2> v(ramp);
-        for (int c = 0; c < Channels; ++c) {
-            float y = this->state[c][0];
-            const float* x = in[c];
-            float* o = out[c];
-            for (int32_t i = 0; i < frames; ++i) {
-                const float t = position.position(i);
-                const float a = v.at(0, t);
-                const float b = v.at(1, t);
-                y = b * y + a * x[i];
-                o[i] = HighPass ? x[i] - y : y;
+        float y[Channels];
+        for (int c = 0; c < Channels; ++c)
+            y[c] = this->state[c][0];
+        for (int32_t i = 0; i < frames; ++i) {
+            const float t = position.position(i);
+            const float a = v.at(0, t);
+            const float b = v.at(1, t);
+            for (int c = 0; c < Channels; ++c) {
+                const float x = in[c][i];
+                y[c] = b * y[c] + a * x;
+                out[c][i] = HighPass ? x - y[c] : y[c];
             }
-            this->state[c][0] = y;
         }
+        for (int c = 0; c < Channels; ++c)
+            this->state[c][0] = y[c];
     }
 
     int32_t liveState() const { return 1; }
