@@ -1,29 +1,41 @@
-// Registers the filter modules of this file with its factory, in one fixed order.
+// Registers the filter modules of this file with its factory, in one fixed order: one
+// FilterModule per family kernel and channel count.
+#include "FilterModule.h"
+#include "dsp/Butterworth.h"
+#include "dsp/Crossover.h"
+#include "dsp/Diode.h"
+#include "dsp/Eq.h"
+#include "dsp/Ladder.h"
+#include "dsp/OnePole.h"
+#include "dsp/Phaser.h"
+#include "dsp/SallenKey.h"
+#include "dsp/StateVariable.h"
 #include "framework/Factory.h"
-#include "FilterModules.h"
 
 namespace {
 
+using namespace filters;
+
 // One list for the whole file, so the order does not depend on how the sources are linked.
 const int32_t registered[] = {
-    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco Stereo", &filters::createOnePoleEcoStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco", &filters::createOnePoleEco),
-    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter Stereo", &filters::createButterworthFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter", &filters::createButterworthFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter Stereo", &filters::createCrossoverFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter", &filters::createCrossoverFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter Stereo", &filters::createDiodeFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter", &filters::createDiodeFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter Stereo", &filters::createEqFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter", &filters::createEqFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter Stereo", &filters::createLadderFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter", &filters::createLadderFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-Phaser Stereo", &filters::createPhaserSt),
-    registerWithFactory(kv::kindAudio, u"Velna-Phaser", &filters::createPhaser),
-    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter Stereo", &filters::createSallenKeyFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter", &filters::createSallenKeyFilter),
-    registerWithFactory(kv::kindAudio, u"Velna-SV Filter Stereo", &filters::createSvFilterStereo),
-    registerWithFactory(kv::kindAudio, u"Velna-SV Filter", &filters::createStateVariable),
+    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco Stereo", &createFilter<OnePoleKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco", &createFilter<OnePoleKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter Stereo", &createFilter<ButterworthKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter", &createFilter<ButterworthKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter Stereo", &createFilter<CrossoverKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter", &createFilter<CrossoverKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter Stereo", &createFilter<DiodeKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter", &createFilter<DiodeKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter Stereo", &createFilter<EqKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter", &createFilter<EqKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter Stereo", &createFilter<LadderKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter", &createFilter<LadderKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Phaser Stereo", &createFilter<PhaserKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Phaser", &createFilter<PhaserKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter Stereo", &createFilter<SallenKeyKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter", &createFilter<SallenKeyKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-SV Filter Stereo", &createFilter<StateVariableKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-SV Filter", &createFilter<StateVariableKernel<1>>),
 };
 
 } // namespace

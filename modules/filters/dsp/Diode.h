@@ -7,7 +7,8 @@
 namespace filters {
 
 template <int Channels>
-struct DiodeKernel : FourStageState<Channels> {
+struct DiodeKernel : ChannelState<Channels, 4> {
+    static constexpr int stateSize = 4; // the four stages
     static constexpr int channels = Channels, outputs = Channels, selectors = 1, controls = 3;
     static constexpr int variants = 2 * fourStageTaps; // taps at the rate, then oversampled
 
@@ -61,29 +62,23 @@ struct DiodeKernel : FourStageState<Channels> {
         constexpr int mode = Variant % fourStageTaps;
         constexpr bool oversampled = Variant >= fourStageTaps;
         using V = LanesOf<Channels>;
-        V s[4];
-        this->loadStages(s);
         const float* n = chain.now;
         const V c[4] = {n[c1], n[c2], n[c3], n[c4]};
         const V fw[6] = {n[w0], n[w1], n[w2], n[w3], n[w4], n[w5]};
         const V kk = n[k];
         const V inputGain = 1.0f + 0.5f * n[k];
-        const SpanRamp position(frames);
         const RampedSet<2> gains(drive);
-        for (int32_t i = 0; i < frames; ++i) {
-            const float t = position.position(i);
-            const V a = gains.at(0, t), inverse = gains.at(1, t);
-            const V y = tick<mode>(a * gather(in, i, V()), s, c, fw, kk, inputGain);
-            if constexpr (oversampled) {
-                const V z = tick<mode>(V(0.0f), s, c, fw, kk, inputGain);
-                scatter(out, i, (z + y) * inverse);
-            } else {
-                scatter(out, i, y * inverse);
-            }
-        }
-        this->storeStages(s);
+        runLanes<4>(*this, in, out, frames, [&](float t, V x, V (&s)[4]) {
+            const V y = tick<mode>(gains.at(0, t) * x, s, c, fw, kk, inputGain);
+            const V inverse = gains.at(1, t);
+            if constexpr (oversampled)
+                return (tick<mode>(V(0.0f), s, c, fw, kk, inputGain) + y) * inverse;
+            else
+                return y * inverse;
+        });
     }
 
+    int32_t liveState() const { return 4; }
     void endSpan() { drive.endSpan(); }
 
     Ramp<count> chain; // not ramped: only now is used

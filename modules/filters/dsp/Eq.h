@@ -9,12 +9,14 @@
 
 namespace filters {
 
+enum { eqG, eqA, eqSqrtA, eqDamping, eqKPlusG, eqCount };
+
+// State per channel: the band-pass integrator, the low-pass one.
 template <int Channels>
-struct EqKernel : ChannelState<Channels, 2> {
+struct EqKernel : RampedKernel<EqKernel<Channels>, Channels, eqCount, 2> {
     static constexpr int channels = Channels, outputs = Channels, selectors = 1, controls = 3;
-    static constexpr int stateSize = 2; // the band-pass integrator, the low-pass one
     enum Shape { lowShelf, bell, highShelf, variants };
-    enum { g, A, sqrtA, damping, kPlusG, count };
+    using V = LanesOf<Channels>;
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::eq(rate); }
 
@@ -35,56 +37,36 @@ struct EqKernel : ChannelState<Channels, 2> {
     }
 
     // controls: pitch, sharpness, gain. The bell leaves sqrtA as it was.
-    void design(const float* control, const SampleRateConstants& k)
+    void designSet(const float* control, const SampleRateConstants& k, float (&v)[eqCount]) const
     {
-        float v[count];
-        for (int n = 0; n < count; ++n)
-            v[n] = ramp.now[n];
         const float d = fastExp2(withinOctaves(1.0f - 10.0f * control[1]));
-        v[A] = fastExp2(withinOctaves(10.0f * control[2]));
+        v[eqA] = fastExp2(withinOctaves(10.0f * control[2]));
         const float g0 = k.gainOfPitch(control[0]);
         if (shape == bell) {
-            v[g] = g0;
-            v[damping] = d / std::sqrt(v[A]);
+            v[eqG] = g0;
+            v[eqDamping] = d / std::sqrt(v[eqA]);
         } else {
-            v[sqrtA] = std::sqrt(v[A]);
-            const float corner = std::sqrt(v[sqrtA]);
-            v[g] = shape == highShelf ? g0 * corner : g0 * (1.0f / corner);
-            v[damping] = d;
+            v[eqSqrtA] = std::sqrt(v[eqA]);
+            const float corner = std::sqrt(v[eqSqrtA]);
+            v[eqG] = shape == highShelf ? g0 * corner : g0 * (1.0f / corner);
+            v[eqDamping] = d;
         }
-        v[kPlusG] = v[damping] + v[g];
-        ramp.take(v);
+        v[eqKPlusG] = v[eqDamping] + v[eqG];
     }
 
     template <int S>
-    void render(const float* const* in, float* const* out, int32_t frames)
+    static V tick(const RampedSet<eqCount>& r, float t, V x, V (&s)[2])
     {
-        using V = LanesOf<Channels>;
-        V s1 = this->lanesAt(0), s2 = this->lanesAt(1);
-        const SpanRamp position(frames);
-        const RampedSet<count> r(ramp);
-        for (int32_t i = 0; i < frames; ++i) {
-            const float t = position.position(i);
-            const float gi = r.at(g, t), kg = r.at(kPlusG, t);
-            const V x = gather(in, i, V());
-            const CoreTaps<V> c = twoIntegratorStep<false>(x, V(kg), V(gi), V(kg * gi + 1.0f), s1, s2);
-            V y;
-            if constexpr (S == bell)
-                y = x + (r.at(A, t) - 1.0f) * r.at(damping, t) * c.bp;
-            else if constexpr (S == highShelf)
-                y = r.at(A, t) * c.hp + r.at(sqrtA, t) * r.at(damping, t) * c.bp + c.lp;
-            else
-                y = c.hp + r.at(sqrtA, t) * r.at(damping, t) * c.bp + r.at(A, t) * c.lp;
-            scatter(out, i, y);
-        }
-        this->setLanesAt(0, s1);
-        this->setLanesAt(1, s2);
+        const float g = r.at(eqG, t), kg = r.at(eqKPlusG, t);
+        const CoreTaps<V> c = twoIntegratorStep<false>(x, V(kg), V(g), V(kg * g + 1.0f), s[0], s[1]);
+        if constexpr (S == bell)
+            return x + (r.at(eqA, t) - 1.0f) * r.at(eqDamping, t) * c.bp;
+        else if constexpr (S == highShelf)
+            return r.at(eqA, t) * c.hp + r.at(eqSqrtA, t) * r.at(eqDamping, t) * c.bp + c.lp;
+        else
+            return c.hp + r.at(eqSqrtA, t) * r.at(eqDamping, t) * c.bp + r.at(eqA, t) * c.lp;
     }
 
-    int32_t liveState() const { return 2; }
-    void endSpan() { ramp.endSpan(); }
-
-    Ramp<count> ramp;
     int shape = lowShelf;
 };
 

@@ -77,33 +77,6 @@ inline void scatter(float* const* out, int32_t i, Lanes y)
 inline float laneOf(float v, int) { return v; }
 inline float laneOf(Lanes v, int lane) { return v[lane]; }
 
-// The state of Channels channels of StateSize floats each, zero at rest.
-template <int Channels, int StateSize>
-struct ChannelState {
-    // Float k of every channel's state, one channel per lane.
-    LanesOf<Channels> lanesAt(int32_t k) const
-    {
-        if constexpr (Channels == 1)
-            return state[0][k];
-        else
-            return Lanes::of(state[0][k], state[1][k]);
-    }
-    void setLanesAt(int32_t k, LanesOf<Channels> v)
-    {
-        for (int c = 0; c < Channels; ++c)
-            state[c][k] = laneOf(v, c);
-    }
-
-    float state[Channels][StateSize] = {};
-};
-
-// Index of a selector value among Count routines: values 0 .. Count - 1 stand for themselves,
-// anything else for fallback.
-inline int selectorIndex(int32_t value, int count, int fallback)
-{
-    return value >= 0 && value < count ? static_cast<int>(value) : fallback;
-}
-
 // 2^x from the bit pattern of a float; about 3% low (fastExp2(0) is 0.971...).
 // The argument is floored at -126 (a NaN counts as -126) and capped at 128, where the result
 // is still finite: larger arguments would build the bit pattern of infinity or a NaN.
@@ -250,6 +223,84 @@ struct RampedSet {
     float at(int k, float t) const { return value[k].at(t); }
     RampedValue value[Count];
 };
+
+// The state of Channels channels of StateSize floats each, zero at rest.
+template <int Channels, int StateSize>
+struct ChannelState {
+    // Float k of every channel's state, one channel per lane.
+    LanesOf<Channels> lanesAt(int32_t k) const
+    {
+        if constexpr (Channels == 1)
+            return state[0][k];
+        else
+            return Lanes::of(state[0][k], state[1][k]);
+    }
+    void setLanesAt(int32_t k, LanesOf<Channels> v)
+    {
+        for (int c = 0; c < Channels; ++c)
+            state[c][k] = laneOf(v, c);
+    }
+
+    float state[Channels][StateSize] = {};
+};
+
+// One span of a kernel whose channels run as lanes: the first Live floats of each channel's
+// state are held in locals for the whole span and written back once, and tick(t, x, s) gives
+// each sample's output from its ramp position t, its input lanes x and the state s.
+template <int Live, int Channels, int StateSize, class Tick>
+inline void runLanes(ChannelState<Channels, StateSize>& channels, const float* const* in, float* const* out,
+                     int32_t frames, Tick&& tick)
+{
+    using V = LanesOf<Channels>;
+    V s[Live];
+    for (int k = 0; k < Live; ++k)
+        s[k] = channels.lanesAt(k);
+    const SpanRamp ramp(frames);
+    for (int32_t i = 0; i < frames; ++i)
+        scatter(out, i, tick(ramp.position(i), gather(in, i, V()), s));
+    for (int k = 0; k < Live; ++k)
+        channels.setLanesAt(k, s[k]);
+}
+
+// A kernel whose span values are one Ramp of Count values and whose channels run as lanes with
+// the first Live of their StateSize state floats in use. Kernel supplies
+//   void designSet(const float* controls, const SampleRateConstants&, float (&set)[Count]);
+//       (set holds the current values; one the design does not compute keeps its value)
+//   template <int Variant> static V tick(const RampedSet<Count>&, float t, V x, V (&s)[Live]);
+template <class Kernel, int Channels, int Count, int StateSize, int Live = StateSize>
+struct RampedKernel : ChannelState<Channels, StateSize> {
+    static constexpr int stateSize = StateSize;
+    using V = LanesOf<Channels>;
+
+    void design(const float* control, const SampleRateConstants& limits)
+    {
+        float v[Count];
+        for (int k = 0; k < Count; ++k)
+            v[k] = ramp.now[k];
+        static_cast<Kernel&>(*this).designSet(control, limits, v);
+        ramp.take(v);
+    }
+
+    template <int Variant>
+    void render(const float* const* in, float* const* out, int32_t frames)
+    {
+        const RampedSet<Count> r(ramp);
+        runLanes<Live>(*this, in, out, frames,
+                       [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Variant>(r, t, x, s); });
+    }
+
+    int32_t liveState() const { return Live; }
+    void endSpan() { ramp.endSpan(); }
+
+    Ramp<Count> ramp;
+};
+
+// Index of a selector value among Count routines: values 0 .. Count - 1 stand for themselves,
+// anything else for fallback.
+inline int selectorIndex(int32_t value, int count, int fallback)
+{
+    return value >= 0 && value < count ? static_cast<int>(value) : fallback;
+}
 
 // Drive gain a = 2^(5 drive - 4) (0.8 gives about 0.971, every 0.2 more doubles it) and its
 // reciprocal, for the filters with drive. A subnormal a (drive below about -24.4) would read as

@@ -34,24 +34,4 @@ inline V fourStageTap(V u, const V (&y)[4], V last)
 
 constexpr int fourStageTaps = 9;
 
-// Four stage states per channel, run as lanes (stereo) or a float (mono) for a span.
-template <int Channels>
-struct FourStageState : ChannelState<Channels, 4> {
-    static constexpr int stateSize = 4;
-    using V = LanesOf<Channels>;
-
-    int32_t liveState() const { return 4; }
-
-    void loadStages(V (&s)[4]) const
-    {
-        for (int j = 0; j < 4; ++j)
-            s[j] = this->lanesAt(j);
-    }
-    void storeStages(const V (&s)[4])
-    {
-        for (int j = 0; j < 4; ++j)
-            this->setLanesAt(j, s[j]);
-    }
-};
-
 } // namespace filters

@@ -6,11 +6,14 @@
 
 namespace filters {
 
+enum { ladderG, ladderG2, ladderG3, ladderK, ladderQ, ladderA, ladderInverseA, ladderCount };
+
+// State per channel: the four stages.
 template <int Channels>
-struct LadderKernel : FourStageState<Channels> {
+struct LadderKernel : RampedKernel<LadderKernel<Channels>, Channels, ladderCount, 4> {
     static constexpr int channels = Channels, outputs = Channels, selectors = 1, controls = 3;
     static constexpr int variants = fourStageTaps;
-    enum { G, G2, G3, K, Q, A, InverseA, count };
+    using V = LanesOf<Channels>;
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
 
@@ -21,51 +24,35 @@ struct LadderKernel : FourStageState<Channels> {
     }
 
     // controls: pitch, resonance, drive. G = g / (g + 1) of one trapezoidal stage; q solves the
-    // feedback loop of the linearised ladder within the sample. Each of the seven values is
-    // ramped by itself; a set with a non-finite value or an unusable drive gain is dropped.
-    void design(const float* control, const SampleRateConstants& k)
+    // feedback loop of the linearised ladder within the sample.
+    void designSet(const float* control, const SampleRateConstants& limits, float (&v)[ladderCount]) const
     {
-        const float g = k.gainOfPitch(control[0]);
-        float v[count];
-        v[G] = g / (g + 1.0f);
-        v[G2] = v[G] * v[G];
-        v[G3] = v[G2] * v[G];
-        v[K] = 5.0f * control[1];
-        v[Q] = 1.0f / (v[G3] * v[G] * v[K] + 1.0f);
-        setDriveGains(control[2], v[A], v[InverseA]);
-        ramp.take(v);
+        const float g = limits.gainOfPitch(control[0]);
+        v[ladderG] = g / (g + 1.0f);
+        v[ladderG2] = v[ladderG] * v[ladderG];
+        v[ladderG3] = v[ladderG2] * v[ladderG];
+        v[ladderK] = 5.0f * control[1];
+        v[ladderQ] = 1.0f / (v[ladderG3] * v[ladderG] * v[ladderK] + 1.0f);
+        setDriveGains(control[2], v[ladderA], v[ladderInverseA]);
     }
 
     template <int Mode>
-    void render(const float* const* in, float* const* out, int32_t frames)
+    static V tick(const RampedSet<ladderCount>& r, float t, V input, V (&s)[4])
     {
-        using V = LanesOf<Channels>;
-        V s[4];
-        this->loadStages(s);
-        const SpanRamp position(frames);
-        const RampedSet<count> r(ramp);
-        for (int32_t i = 0; i < frames; ++i) {
-            const float t = position.position(i);
-            const V Gi = r.at(G, t), G2i = r.at(G2, t), G3i = r.at(G3, t), k = r.at(K, t), q = r.at(Q, t);
-            const V a = r.at(A, t), inverse = r.at(InverseA, t);
-            const V x = a * gather(in, i, V());
-            // The loop solved for the ladder input with the stages taken as linear; the feedback
-            // uses the states of the end of the previous sample.
-            const V u = q * ((1.0f + 0.5f * k) * x - k * (G3i * s[0] + G2i * s[1] + Gi * s[2] + s[3]));
-            V y[4];
-            V stageIn = u;
-            for (int j = 0; j < 4; ++j) {
-                y[j] = onePoleStage(fastTanh(stageIn), Gi, s[j]);
-                stageIn = y[j];
-            }
-            scatter(out, i, fourStageTap<Mode>(u, y, y[3]) * inverse);
+        const V G = r.at(ladderG, t), G2 = r.at(ladderG2, t), G3 = r.at(ladderG3, t);
+        const V k = r.at(ladderK, t), q = r.at(ladderQ, t);
+        const V x = r.at(ladderA, t) * input;
+        // The loop solved for the ladder input with the stages taken as linear; the feedback
+        // uses the states of the end of the previous sample.
+        const V u = q * ((1.0f + 0.5f * k) * x - k * (G3 * s[0] + G2 * s[1] + G * s[2] + s[3]));
+        V y[4];
+        V stageIn = u;
+        for (int j = 0; j < 4; ++j) {
+            y[j] = onePoleStage(fastTanh(stageIn), G, s[j]);
+            stageIn = y[j];
         }
-        this->storeStages(s);
+        return fourStageTap<Mode>(u, y, y[3]) * r.at(ladderInverseA, t);
     }
-
-    void endSpan() { ramp.endSpan(); }
-
-    Ramp<count> ramp;
 };
 
 } // namespace filters

@@ -7,14 +7,16 @@
 
 namespace filters {
 
+// State per channel: the stages, then the chain's output at the previous sample.
 template <int Channels>
-struct PhaserKernel : ChannelState<Channels, 9> {
+struct PhaserKernel : RampedKernel<PhaserKernel<Channels>, Channels, Channels + 3, 9> {
     static constexpr int maxStages = 8;
     static constexpr int channels = Channels, outputs = Channels, selectors = 1, controls = Channels + 2;
-    static constexpr int stateSize = maxStages + 1; // the stages, then the chain's previous output
-    static constexpr int variants = maxStages + 1;  // how many stages run
+    static constexpr int variants = maxStages + 1; // how many stages run
     // n, one G per channel, F, m.
     enum { n = 0, firstG = 1, F = firstG + Channels, mix, count };
+    static_assert(count == Channels + 3, "the ramp holds n, a G per channel, F and m");
+    using V = LanesOf<Channels>;
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
 
@@ -30,10 +32,9 @@ struct PhaserKernel : ChannelState<Channels, 9> {
     static constexpr float maxFeedback = 0.999f;
 
     // controls: a pitch per channel, feedback, mix.
-    void design(const float* control, const SampleRateConstants& limits)
+    void designSet(const float* control, const SampleRateConstants& limits, float (&v)[count]) const
     {
         const float b = control[Channels], q = control[Channels + 1];
-        float v[count];
         v[n] = 1.0f / (b + 1.0f);
         for (int c = 0; c < Channels; ++c) {
             const float g = limits.gainOfPitch(control[c]);
@@ -43,45 +44,26 @@ struct PhaserKernel : ChannelState<Channels, 9> {
         f = q < 0.0f ? -f : f; // a negative mix subtracts the wet signal and turns the feedback too
         v[F] = f > maxFeedback ? maxFeedback : f < -maxFeedback ? -maxFeedback : f;
         v[mix] = q < -0.5f ? -0.5f : q > 0.5f ? 0.5f : q; // a NaN stays and drops the set
-        ramp.take(v);
     }
 
     template <int Stages>
-    void render(const float* const* in, float* const* out, int32_t frames)
+    static V tick(const RampedSet<count>& r, float t, V x, V (&s)[maxStages + 1])
     {
-        using V = LanesOf<Channels>;
-        V s[maxStages + 1];
-        for (int j = 0; j <= maxStages; ++j)
-            s[j] = this->lanesAt(j);
-        V feedbackSample = s[maxStages];
-        const SpanRamp position(frames);
-        const RampedSet<count> r(ramp);
-        for (int32_t i = 0; i < frames; ++i) {
-            const float t = position.position(i);
-            V G;
-            if constexpr (Channels == 1)
-                G = r.at(firstG, t);
-            else
-                G = Lanes::of(r.at(firstG, t), r.at(firstG + 1, t));
-            const float mixi = r.at(mix, t);
-            const V dry = gather(in, i, V()) * r.at(n, t);
-            V a = r.at(F, t) * feedbackSample + dry;
-            for (int j = 0; j < Stages; ++j) {
-                const V lp = onePoleStage(a, G, s[j]);
-                a = lp - (a - lp); // 2 lp - a: the stage's first-order all-pass
-            }
-            feedbackSample = a;
-            scatter(out, i, (1.0f - std::fabs(mixi)) * dry + mixi * a);
+        V G;
+        if constexpr (Channels == 1)
+            G = r.at(firstG, t);
+        else
+            G = Lanes::of(r.at(firstG, t), r.at(firstG + 1, t));
+        const float m = r.at(mix, t);
+        const V dry = x * r.at(n, t);
+        V a = r.at(F, t) * s[maxStages] + dry;
+        for (int j = 0; j < Stages; ++j) {
+            const V lp = onePoleStage(a, G, s[j]);
+            a = lp - (a - lp); // 2 lp - a: the stage's first-order all-pass
         }
-        s[maxStages] = feedbackSample;
-        for (int j = 0; j <= maxStages; ++j)
-            this->setLanesAt(j, s[j]);
+        s[maxStages] = a;
+        return (1.0f - std::fabs(m)) * dry + m * a;
     }
-
-    int32_t liveState() const { return stateSize; }
-    void endSpan() { ramp.endSpan(); }
-
-    Ramp<count> ramp;
 };
 
 } // namespace filters

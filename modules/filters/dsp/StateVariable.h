@@ -8,12 +8,14 @@
 
 namespace filters {
 
+enum { svC, svG, svK, svKPlusG, svDrive, svInverseDrive, svCount };
+
+// State per channel: the band-pass integrator, the low-pass one.
 template <int Channels>
-struct StateVariableKernel : ChannelState<Channels, 2> {
+struct StateVariableKernel : RampedKernel<StateVariableKernel<Channels>, Channels, svCount, 2> {
     static constexpr int channels = Channels, outputs = Channels, selectors = 1, controls = 3;
-    static constexpr int stateSize = 2; // the band-pass integrator, the low-pass one
     static constexpr int variants = 8;
-    enum { c, g, k, kPlusG, drive, inverseDrive, count };
+    using V = LanesOf<Channels>;
 
     static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
 
@@ -25,62 +27,46 @@ struct StateVariableKernel : ChannelState<Channels, 2> {
     }
 
     // controls: pitch, resonance, drive.
-    void design(const float* control, const SampleRateConstants& limits)
+    void designSet(const float* control, const SampleRateConstants& limits, float (&v)[svCount]) const
     {
         const float pitch = control[0];
-        float v[count];
         float d = (pitch + 0.95f) * control[1];
         d = d < 1.9375f ? d : 1.9375f; // keeps k above 0; no lower bound
-        v[c] = fastExp2(-0.5f * d);
-        v[k] = 2.1333334f * fastExp2(-2.0f * d) - 0.13333334f;
-        v[g] = limits.gainOfPitch(pitch);
-        v[kPlusG] = v[k] + v[g];
-        setDriveGains(control[2], v[drive], v[inverseDrive]);
-        ramp.take(v);
+        v[svC] = fastExp2(-0.5f * d);
+        v[svK] = 2.1333334f * fastExp2(-2.0f * d) - 0.13333334f;
+        v[svG] = limits.gainOfPitch(pitch);
+        v[svKPlusG] = v[svK] + v[svG];
+        setDriveGains(control[2], v[svDrive], v[svInverseDrive]);
     }
 
     template <int Mode>
-    void render(const float* const* in, float* const* out, int32_t frames)
+    static V tick(const RampedSet<svCount>& r, float t, V x, V (&s)[2])
     {
-        using V = LanesOf<Channels>;
-        V s1 = this->lanesAt(0), s2 = this->lanesAt(1);
-        const SpanRamp position(frames);
-        const RampedSet<count> r(ramp);
-        for (int32_t i = 0; i < frames; ++i) {
-            const float t = position.position(i);
-            const float gi = r.at(g, t), kg = r.at(kPlusG, t);
-            // The normaliser follows the ramped k + g and g at every sample: ramped by itself it
-            // would leave the core unstable part-way through a large change of pitch or damping.
-            const float h = 1.0f / (kg * gi + 1.0f);
-            const V xd = gather(in, i, V()) * (r.at(drive, t) * r.at(c, t));
-            const CoreTaps<V> s = twoIntegratorStep<true>(xd, V(kg), V(gi), V(h), s1, s2);
-            V y;
-            if constexpr (Mode == 1)
-                y = s.lp + s.bp;
-            else if constexpr (Mode == 2)
-                y = s.bp;
-            else if constexpr (Mode == 3)
-                y = s.bp + s.hp;
-            else if constexpr (Mode == 4)
-                y = s.hp;
-            else if constexpr (Mode == 5)
-                y = s.lp + s.hp;
-            else if constexpr (Mode == 6)
-                y = s.lp - s.hp;
-            else if constexpr (Mode == 7)
-                y = xd - 2.0f * r.at(k, t) * s.bp;
-            else
-                y = s.lp;
-            scatter(out, i, y * r.at(inverseDrive, t));
-        }
-        this->setLanesAt(0, s1);
-        this->setLanesAt(1, s2);
+        const float g = r.at(svG, t), kg = r.at(svKPlusG, t);
+        // The normaliser follows the ramped k + g and g at every sample: ramped by itself it
+        // would leave the core unstable part-way through a large change of pitch or damping.
+        const float h = 1.0f / (kg * g + 1.0f);
+        const V xd = x * (r.at(svDrive, t) * r.at(svC, t));
+        const CoreTaps<V> o = twoIntegratorStep<true>(xd, V(kg), V(g), V(h), s[0], s[1]);
+        V y;
+        if constexpr (Mode == 1)
+            y = o.lp + o.bp;
+        else if constexpr (Mode == 2)
+            y = o.bp;
+        else if constexpr (Mode == 3)
+            y = o.bp + o.hp;
+        else if constexpr (Mode == 4)
+            y = o.hp;
+        else if constexpr (Mode == 5)
+            y = o.lp + o.hp;
+        else if constexpr (Mode == 6)
+            y = o.lp - o.hp;
+        else if constexpr (Mode == 7)
+            y = xd - 2.0f * r.at(svK, t) * o.bp;
+        else
+            y = o.lp;
+        return y * r.at(svInverseDrive, t);
     }
-
-    int32_t liveState() const { return 2; }
-    void endSpan() { ramp.endSpan(); }
-
-    Ramp<count> ramp;
 };
 
 } // namespace filters
