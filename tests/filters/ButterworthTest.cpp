@@ -1,6 +1,6 @@
 // The Butterworth pair: measured responses of every tap and order against the squared
 // Butterworth design, resonance, order changes, disabling, and hostile orders and resonances.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
 #include <climits>
 #include <limits>
@@ -8,11 +8,10 @@
 #include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono{u"Velna-Butterworth Filter", {1, 2}, {3}, {4, 5}, {6}};
+const FilterLayout mono = layoutOf(u"Velna-Butterworth Filter");
 
 // Ideal damping of the N sections at resonance r: the Butterworth pole angles of order N, every
 // pair twice (odd N: a critically damped section for the real pole), pushed apart by

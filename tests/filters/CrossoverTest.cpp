@@ -1,17 +1,16 @@
 // The crossover pair: band gains against the squared Butterworth design, even orders summing to
 // a flat magnitude, odd orders, the ramp of the first span, and orders out of range.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
 #include <climits>
 
 #include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono{u"Velna-Crossover Filter", {1}, {2}, {3}, {4, 5}}; // outputs high, low
+const FilterLayout mono = layoutOf(u"Velna-Crossover Filter"); // outputs high, low
 
 // Gains of the low and high chains whose sections s^2 + k s + 1 have the given damping.
 std::complex<double> lowChain(const std::vector<double>& damping, std::complex<double> s)
@@ -80,7 +79,7 @@ TEST(CrossoverFilter, FirstSpanStartsFromAZeroIntegratorGain)
     rig.fill(2, 0.5f);
     rig.fill(3, -0.25f);
     rig.fill(4, 0.7f);
-    rig.process(64, enableStreaming({u"", {1}, {2, 3}, {4}, {}}, {2}));
+    rig.process(64, enableStreaming(layoutOf(u"Velna-Crossover Filter Stereo"), 2));
     // High bands pass the input, low bands are 0 at the first sample; then they part.
     EXPECT_EQ(0.5f, rig.buffer(5)[0]);
     EXPECT_EQ(-0.25f, rig.buffer(6)[0]);

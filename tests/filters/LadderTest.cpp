@@ -1,16 +1,15 @@
 // The ladder pair: measured responses of every tap against the linear four-pole ladder, resonance
 // at the cutoff, the cutoff limit, drive and saturation, the per-span ramp and the stereo channels.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
 #include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono = driven(u"Velna-Ladder Filter", false);
-const Layout stereo = driven(u"Velna-Ladder Filter Stereo", true);
+const FilterLayout mono = layoutOf(u"Velna-Ladder Filter");
+const FilterLayout stereo = layoutOf(u"Velna-Ladder Filter Stereo");
 
 // The ladder taken as linear: four equal one-pole stages L = 1 / (1 + s), the input scaled by
 // 1 + k/2 and the fourth stage fed back with gain k, and the nine taps of the mode pin.

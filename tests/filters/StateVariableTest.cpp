@@ -1,7 +1,7 @@
 // The state-variable pair: measured responses of the eight modes against the second-order
 // prototypes, damping from resonance and pitch together, drive that cancels, the saturated
 // integrators, and modes read at the span of their event.
-#include "FamilyRig.h"
+#include "FilterTestHost.h"
 
 using namespace kvtest;
 
@@ -46,7 +46,7 @@ TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
     for (const Case& c : cases) {
         const double cutoff = cutoffOfPitch(c.pitch);
         for (int32_t mode : {0, 1, 2, 3, 4, 5, 6, 7, -1, 8}) {
-            SineRun run{monoLayout(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
+            SineRun run{layoutOf(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
             for (double ratio : {0.5, 1.0, 2.0}) {
                 const double hz = cutoff * ratio;
                 const double expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
@@ -62,7 +62,7 @@ TEST(StateVariable, DriveCancelsWhileTheIntegratorsStayNearLinear)
 {
     // A resonant low-pass at its cutoff: every drive scales in and out again.
     for (float drive : {0.2f, 0.8f, 1.2f}) {
-        SineRun run{monoLayout(u"Velna-SV Filter"), 0, {0.5f, 1.0f / 1.45f, drive}};
+        SineRun run{layoutOf(u"Velna-SV Filter"), 0, {0.5f, 1.0f / 1.45f, drive}};
         run.amplitude = 0.002;
         EXPECT_NEAR(dampingAt1.c / dampingAt1.k, run.gain(cutoffOfPitch(0.5)), 0.02) << "drive " << drive;
     }
@@ -82,7 +82,7 @@ double peakOutput(int32_t mode, int32_t blocks, float amplitude, float step,
         rig.fill(3, pitch(block));
         for (int32_t i = 0; i < 64; ++i)
             rig.buffer(2)[i] = amplitude * std::sin(step * static_cast<float>(block * 64 + i));
-        rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
+        rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-SV Filter"), mode) : EventList());
         for (int32_t i = 0; i < 64; ++i)
             peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
     }
@@ -104,7 +104,7 @@ TEST(StateVariable, ModeTakesEffectWithTheSpanOfItsEvent)
     // Same input and state: switching to high-pass at frame 20 changes the output from there on.
     FilterRig low(u"Velna-SV Filter"), switched(u"Velna-SV Filter");
     ASSERT_TRUE(low.ok() && switched.ok());
-    const FamilyPins pins = monoLayout(u"Velna-SV Filter");
+    const FilterLayout pins = layoutOf(u"Velna-SV Filter");
     for (FilterRig* rig : {&low, &switched}) {
         for (int32_t i = 0; i < 64; ++i)
             rig->buffer(2)[i] = std::sin(0.1f * static_cast<float>(i));
