@@ -32,17 +32,6 @@ EventList enableStreaming(const FilterLayout& pins)
     return e;
 }
 
-// Expects exactly one report per output, in pin order, all with the flag at position.
-void expectReports(const std::vector<HostCall>& reports, const FilterLayout& pins, bool streaming, int32_t position)
-{
-    ASSERT_EQ(pins.outputs.size(), reports.size());
-    for (size_t o = 0; o < reports.size(); ++o) {
-        EXPECT_EQ(pins.outputs[o], reports[o].pinId);
-        EXPECT_EQ(streaming, reports[o].streaming);
-        EXPECT_EQ(position, reports[o].position);
-    }
-}
-
 TEST(FilterBase, QuietInputsSettleForThirtyTwoSamplesThenGoStatic)
 {
     // {block frames, time at which the input stops streaming, blocks until the static report}.

@@ -121,16 +121,6 @@ struct FilterRun {
     int32_t blocks = 0;
 };
 
-void expectReports(const std::vector<HostCall>& reports, const FilterLayout& l, bool streaming, int32_t position)
-{
-    ASSERT_EQ(l.outputs.size(), reports.size());
-    for (size_t o = 0; o < reports.size(); ++o) {
-        EXPECT_EQ(l.outputs[o], reports[o].pinId);
-        EXPECT_EQ(streaming, reports[o].streaming);
-        EXPECT_EQ(position, reports[o].position);
-    }
-}
-
 TEST(FilterModules, QuietInputsSettleThenEveryOutputGoesStaticTogetherUntilAPinEvent)
 {
     for (const Case& c : cases()) {

@@ -120,6 +120,18 @@ struct FilterRig {
     std::unique_ptr<AudioObject> object;
 };
 
+// Expects exactly one streaming report per output of l, in pin order, all with the flag at
+// position.
+inline void expectReports(const std::vector<HostCall>& reports, const FilterLayout& l, bool streaming, int32_t position)
+{
+    ASSERT_EQ(l.outputs.size(), reports.size());
+    for (size_t o = 0; o < reports.size(); ++o) {
+        EXPECT_EQ(l.outputs[o], reports[o].pinId);
+        EXPECT_EQ(streaming, reports[o].streaming);
+        EXPECT_EQ(position, reports[o].position);
+    }
+}
+
 // Amplitude of the component at cycles per sample of x (n whole periods long).
 inline double amplitudeAt(const float* x, int32_t n, double cyclesPerSample)
 {
