@@ -138,10 +138,10 @@ private:
             s2[s] = this->lanesAt(2 * s + 1);
         }
         for (int32_t i = 0; i < frames; ++i) {
-            V x = gather(in, i, V());
+            V x = gather<Channels>(in, i);
             for (int32_t s = 0; s < sections; ++s)
                 x = butterworthTap<Tap>(x, k[s], twoIntegratorStep<false>(x, kg[s], g, norm[s], s1[s], s2[s]));
-            scatter(out, i, x);
+            scatter<Channels>(out, i, x);
         }
         for (int32_t s = 0; s < sections; ++s) {
             this->setLanesAt(2 * s, s1[s]);

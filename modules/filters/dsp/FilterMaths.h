@@ -36,14 +36,12 @@ inline Lanes operator*(Lanes a, Lanes b) { return Lanes(_mm_mul_ps(a.v, b.v)); }
 inline Lanes operator/(Lanes a, Lanes b) { return Lanes(_mm_div_ps(a.v, b.v)); }
 inline Lanes operator-(Lanes a) { return Lanes(_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))); }
 
-// x > low ? x : low (a NaN gives low), and x < high ? x : high (a NaN gives high), without a
-// branch: a predicted branch would let a saturated sample skip the wait for its input, so the
-// cost would depend on the signal (a decaying input, never saturated, would run slower).
-inline float atLeast(float x, float low) { return _mm_cvtss_f32(_mm_max_ss(_mm_set_ss(x), _mm_set_ss(low))); }
-inline float atMost(float x, float high) { return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(x), _mm_set_ss(high))); }
+// x > low ? x : low (a NaN gives low), and x < high ? x : high (a NaN gives high), lane by lane
+// and without a branch: with a predicted branch a saturated sample would skip the wait for its
+// input, so the cost would depend on the signal (a decaying input, never saturated, ran slower
+// than noise that often saturates).
 inline Lanes atLeast(Lanes x, Lanes low) { return Lanes(_mm_max_ps(x.v, low.v)); }
 inline Lanes atMost(Lanes x, Lanes high) { return Lanes(_mm_min_ps(x.v, high.v)); }
-inline float magnitude(float x) { return std::fabs(x); }
 inline Lanes magnitude(Lanes x) { return Lanes(_mm_andnot_ps(_mm_set1_ps(-0.0f), x.v)); }
 // Lane by lane: whenTrue where mask is set, else whenFalse.
 inline Lanes select(Lanes mask, Lanes whenTrue, Lanes whenFalse)
@@ -51,30 +49,33 @@ inline Lanes select(Lanes mask, Lanes whenTrue, Lanes whenFalse)
     return Lanes(_mm_or_ps(_mm_and_ps(mask.v, whenTrue.v), _mm_andnot_ps(mask.v, whenFalse.v)));
 }
 
-// The value type of a kernel running n channels: a float for one, lanes for two to four.
+// The value type of a kernel running channels as lanes. One channel runs in lane 0 of lanes
+// too: the vector forms of the clamps and the arithmetic stay in registers, where the scalar
+// forms would go through general registers to clear the upper lanes.
 template <int N>
-struct LaneType {
-    using type = Lanes;
-};
-template <>
-struct LaneType<1> {
-    using type = float;
-};
-template <int N>
-using LanesOf = typename LaneType<N>::type;
+using LanesOf = Lanes;
 
-// Moving two channels' samples in and out of a value of LanesOf<n> (lanes 0 and 1).
-inline float gather(const float* const* in, int32_t i, float) { return in[0][i]; }
-inline Lanes gather(const float* const* in, int32_t i, Lanes) { return Lanes::of(in[0][i], in[1][i]); }
-inline void scatter(float* const* out, int32_t i, float y) { out[0][i] = y; }
+// Moving the samples of n channels (at most 4) in and out of lanes 0 .. n - 1.
+template <int N>
+inline Lanes gather(const float* const* in, int32_t i)
+{
+    if constexpr (N == 1)
+        return Lanes(_mm_load_ss(in[0] + i));
+    else
+        return Lanes::of(in[0][i], in[1][i]);
+}
+template <int N>
 inline void scatter(float* const* out, int32_t i, Lanes y)
 {
-    alignas(16) float f[4];
-    _mm_store_ps(f, y.v);
-    out[0][i] = f[0];
-    out[1][i] = f[1];
+    if constexpr (N == 1) {
+        _mm_store_ss(out[0] + i, y.v);
+    } else {
+        alignas(16) float f[4];
+        _mm_store_ps(f, y.v);
+        out[0][i] = f[0];
+        out[1][i] = f[1];
+    }
 }
-inline float laneOf(float v, int) { return v; }
 inline float laneOf(Lanes v, int lane) { return v[lane]; }
 
 // 2^x from the bit pattern of a float; about 3% low (fastExp2(0) is 0.971...).
@@ -107,6 +108,9 @@ inline V fastTanh(V x)
     const V v2 = v * v;
     return ((v2 + 27.0f) * v) / (v2 * 9.0f + 27.0f);
 }
+
+// The same for one value, computed in lane 0.
+inline float fastTanh(float x) { return _mm_cvtss_f32(fastTanh(Lanes(x)).v); }
 
 // Cutoff in Hz from a pitch sample: 0.1 per octave around 13.75 Hz at 0.
 inline float pitchToHz(float pitch) { return 13.75f * fastExp2(10.0f * pitch); }
@@ -231,7 +235,7 @@ struct ChannelState {
     LanesOf<Channels> lanesAt(int32_t k) const
     {
         if constexpr (Channels == 1)
-            return state[0][k];
+            return Lanes(_mm_set_ss(state[0][k]));
         else
             return Lanes::of(state[0][k], state[1][k]);
     }
@@ -257,7 +261,7 @@ inline void runLanes(ChannelState<Channels, StateSize>& channels, const float* c
         s[k] = channels.lanesAt(k);
     const SpanRamp ramp(frames);
     for (int32_t i = 0; i < frames; ++i)
-        scatter(out, i, tick(ramp.position(i), gather(in, i, V()), s));
+        scatter<Channels>(out, i, tick(ramp.position(i), gather<Channels>(in, i), s));
     for (int k = 0; k < Live; ++k)
         channels.setLanesAt(k, s[k]);
 }
