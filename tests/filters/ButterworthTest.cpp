@@ -37,7 +37,7 @@ std::vector<double> idealDamping(int32_t n, double r)
 
 // The chain's gain: each section s^2 + k s + 1 passes 1 (low-pass), s (band-pass), s^2
 // (high-pass) or s^2 + 1 (band-reject) over it.
-double chainGain(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
+std::complex<double> chainResponse(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
 {
     const std::complex<double> s = prewarped(hz, cutoffHz, 48000.0);
     std::complex<double> h = 1.0;
@@ -46,7 +46,11 @@ double chainGain(int32_t mode, const std::vector<double>& damping, double hz, do
         const std::complex<double> num = mode == 1 ? s : mode == 2 ? s * s : mode == 3 ? s * s + 1.0 : 1.0;
         h *= num / d;
     }
-    return std::abs(h);
+    return h;
+}
+double chainGain(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
+{
+    return std::abs(chainResponse(mode, damping, hz, cutoffHz));
 }
 
 TEST(ButterworthFilter, EveryTapAndOrderFollowsTheSquaredButterworthDesign)
@@ -56,9 +60,12 @@ TEST(ButterworthFilter, EveryTapAndOrderFollowsTheSquaredButterworthDesign)
         for (int32_t mode : {0, 1, 2, 3, 4, -1}) {
             for (double hz : {0.3 * cutoff, 0.8 * cutoff, cutoff, 2.0 * cutoff}) {
                 SCOPED_TRACE(::testing::Message() << "order " << order << ", mode " << mode << ", " << hz << " Hz");
-                const double expected = chainGain(mode, idealDamping(order, 0.0), hz, cutoff);
-                // The damping comes from an approximation of 2 cos, close to 1% off.
-                EXPECT_NEAR(expected, gains(mono, {{mode, order}, {0.6f, 0.0f}}, hz)[0], 0.04 * expected + 2e-4);
+                const std::complex<double> expected = chainResponse(mode, idealDamping(order, 0.0), hz, cutoff);
+                const std::complex<double> measured = complexGains(mono, {{mode, order}, {0.6f, 0.0f}}, hz)[0];
+                // Amplitude and phase: the damping comes from an approximation of 2 cos, close to
+                // 1% off.
+                EXPECT_NEAR(0.0, std::abs(measured - expected), 0.04 * std::abs(expected) + 2e-4)
+                    << "expected " << expected << ", measured " << measured;
             }
         }
     }

@@ -206,12 +206,31 @@ inline std::vector<std::vector<float>> sineRun(const FilterLayout& l, const Sett
     return out;
 }
 
+// Steady-state complex gain of every output at hz (in pin order): the output's phasor over the
+// recorded frames divided by the input's over the same frames, so amplitude and phase.
+inline std::vector<std::complex<double>> complexGains(const FilterLayout& l, const Settings& s, double hz,
+                                                      double amplitude = 0.01, double warmSeconds = 0.4,
+                                                      double measureSeconds = 0.2)
+{
+    const std::vector<std::vector<float>> out = sineRun(l, s, hz, amplitude, warmSeconds, measureSeconds);
+    // Recording starts with the first 64-frame block at or past the warm-up.
+    const int64_t first = (static_cast<int64_t>(warmSeconds * s.rate) + 63) / 64 * 64;
+    std::vector<float> in(out.empty() ? 0 : out[0].size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(amplitude * std::sin(2.0 * pi * hz / s.rate * static_cast<double>(first + static_cast<int64_t>(i))));
+    const std::complex<double> reference = fittedPhasor(in, hz / s.rate);
+    std::vector<std::complex<double>> g;
+    for (const std::vector<float>& o : out)
+        g.push_back(fittedPhasor(o, hz / s.rate) / reference);
+    return g;
+}
+
 // Steady-state gain of every output at hz (in pin order).
 inline std::vector<double> gains(const FilterLayout& l, const Settings& s, double hz, double amplitude = 0.01)
 {
     std::vector<double> g;
-    for (const std::vector<float>& out : sineRun(l, s, hz, amplitude))
-        g.push_back(fittedAmplitude(out, hz / s.rate) / amplitude);
+    for (const std::complex<double>& h : complexGains(l, s, hz, amplitude))
+        g.push_back(std::abs(h));
     return g;
 }
 
