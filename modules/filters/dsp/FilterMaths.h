@@ -42,7 +42,6 @@ inline Lanes operator-(Lanes a) { return Lanes(_mm_xor_ps(a.v, _mm_set1_ps(-0.0f
 // than noise that often saturates).
 inline Lanes atLeast(Lanes x, Lanes low) { return Lanes(_mm_max_ps(x.v, low.v)); }
 inline Lanes atMost(Lanes x, Lanes high) { return Lanes(_mm_min_ps(x.v, high.v)); }
-inline Lanes magnitude(Lanes x) { return Lanes(_mm_andnot_ps(_mm_set1_ps(-0.0f), x.v)); }
 // Lane by lane: whenTrue where mask is set, else whenFalse.
 inline Lanes select(Lanes mask, Lanes whenTrue, Lanes whenFalse)
 {
