@@ -57,8 +57,7 @@ inline V butterworthTap(V x, V k, const CoreTaps<V>& t)
         return t.lp;
 }
 
-// Channels run as lanes; g and the damping hold for the whole span, which is why the chain is
-// not ramped.
+// Channels run as lanes; g and the damping hold for the whole span (the chain is not ramped).
 template <int Channels>
 struct ButterworthKernel : SectionStorage<Channels, 2> {
     static constexpr int channels = Channels, outputs = Channels, selectors = 2, controls = 2;
@@ -128,12 +127,13 @@ private:
         using V = LanesOf<Channels>;
         constexpr int n = MaxSections > 0 ? MaxSections : 1;
         V k[n], kg[n], norm[n], s1[n], s2[n];
-        const V g = this->g;
+        const float gain = this->gain.now[0];
+        const V g = gain;
         for (int32_t s = 0; s < sections; ++s) {
-            const float kPlusG = this->damping[s] + this->g;
+            const float kPlusG = this->damping[s] + gain;
             k[s] = this->damping[s];
             kg[s] = kPlusG;
-            norm[s] = kPlusG * this->g + 1.0f;
+            norm[s] = kPlusG * gain + 1.0f;
             s1[s] = this->lanesAt(2 * s);
             s2[s] = this->lanesAt(2 * s + 1);
         }

@@ -41,11 +41,7 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
     void rebuild(int32_t n) { orderSetUp(n); }
 
     // controls: pitch. g is ramped from the previous span's value.
-    void design(const float* control, const SampleRateConstants& k)
-    {
-        this->spanGain(control[0], k);
-        gainRamp.now[0] = this->g;
-    }
+    void design(const float* control, const SampleRateConstants& k) { this->spanGain(control[0], k); }
 
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
@@ -57,9 +53,7 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
     }
 
     int32_t liveState() const { return SectionStorage<Channels, 4>::liveState(); }
-    void endSpan() { gainRamp.endSpan(); }
-
-    Ramp<1> gainRamp;
+    void endSpan() { this->gain.endSpan(); }
 
 private:
     // Each chain passes on only its own tap: the high chain the high-pass, the low chain the
@@ -77,7 +71,7 @@ private:
         const Lanes high = Channels == 1 ? Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)))
                                          : Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
         const SpanRamp position(frames);
-        const RampedValue g(gainRamp.now[0], gainRamp.previous[0]);
+        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
         for (int32_t i = 0; i < frames; ++i) {
             const Lanes gi = g.at(position.position(i));
             Lanes x = Channels == 1 ? Lanes(in[0][i]) : Lanes::of(in[0][i], in[1][i], in[0][i], in[1][i]);

@@ -59,9 +59,8 @@ struct SectionStorage : ChannelState<Channels, FloatsPerSection * maxSections> {
     // The integrator gain of the span from its pitch; a non-finite value leaves the previous one.
     void spanGain(float pitch, const SampleRateConstants& k)
     {
-        const float next = k.gainOfPitch(pitch);
-        if (std::isfinite(next))
-            g = next;
+        const float next[1] = {k.gainOfPitch(pitch)};
+        gain.take(next);
     }
 
     int32_t liveState() const { return FloatsPerSection * activeSections; }
@@ -69,7 +68,7 @@ struct SectionStorage : ChannelState<Channels, FloatsPerSection * maxSections> {
     int32_t sectionCount = 0;   // N of the last order set-up
     int32_t activeSections = 0; // entries in use; 0 while disabled
     float damping[maxSections] = {};
-    float g = 0.0f; // integrator gain of the current span
+    Ramp<1> gain; // integrator gain of the current span and of the one before
 };
 
 } // namespace filters
