@@ -57,7 +57,8 @@ inline V butterworthTap(V x, V k, const CoreTaps<V>& t)
         return t.lp;
 }
 
-// Channels run as lanes; g and the damping hold for the whole span (the chain is not ramped).
+// Chains of up to two sections run the channels as lanes, longer ones as a wavefront of sections
+// across lanes; g and the damping hold for the whole span (the chain is not ramped).
 template <int Channels>
 struct ButterworthKernel : SectionStorage<Channels, 2> {
     static constexpr int channels = Channels, outputs = Channels, selectors = 2, controls = 2;
@@ -106,7 +107,10 @@ struct ButterworthKernel : SectionStorage<Channels, 2> {
     {
         constexpr int tap = Variant / (fixedOrders + 1);
         constexpr int orders = Variant % (fixedOrders + 1);
-        if constexpr (orders < fixedOrders)
+        if constexpr (orders >= 3)
+            runWavefront<tap, orders < fixedOrders ? (orders + 3) / 4 : maxSections / 4>(
+                in, out, frames, orders < fixedOrders ? orders : this->activeSections);
+        else if constexpr (orders < fixedOrders)
             run<tap, orders>(in, out, frames, orders);
         else
             run<tap, maxSections>(in, out, frames, this->activeSections);
@@ -120,6 +124,73 @@ struct ButterworthKernel : SectionStorage<Channels, 2> {
     float angleStep = 0.0f;
 
 private:
+    // A chain of three or more sections runs as a wavefront across lanes, channel by channel:
+    // lane j of group q is section 4 q + j, which at step t takes sample t - (4 q + j), the
+    // output its predecessor gave at step t - 1. Every section thus does exactly its own sample
+    // sequence, four sections per register op; a section outside its samples keeps its state.
+    // The channels' wavefronts are independent and run side by side.
+    template <int Tap, int Groups>
+    void runWavefront(const float* const* in, float* const* out, int32_t frames, int32_t sections)
+    {
+        if (sections < 1)
+            return;
+        const float gain = this->gain.now[0];
+        const Lanes g = gain;
+        Lanes k[Groups], kg[Groups], norm[Groups], s1[Channels][Groups], s2[Channels][Groups], y[Channels][Groups];
+        __m128i index[Groups];
+        for (int q = 0; q < Groups; ++q) {
+            alignas(16) float kk[4], kgk[4], nk[4], a[Channels][4], b[Channels][4];
+            for (int j = 0; j < 4; ++j) {
+                const int32_t s = 4 * q + j;
+                const bool used = s < sections;
+                kk[j] = used ? this->damping[s] : 2.0f;
+                kgk[j] = kk[j] + gain;
+                nk[j] = kgk[j] * gain + 1.0f;
+                for (int c = 0; c < Channels; ++c) {
+                    a[c][j] = used ? this->state[c][2 * s] : 0.0f;
+                    b[c][j] = used ? this->state[c][2 * s + 1] : 0.0f;
+                }
+            }
+            k[q] = Lanes(_mm_load_ps(kk));
+            kg[q] = Lanes(_mm_load_ps(kgk));
+            norm[q] = Lanes(_mm_load_ps(nk));
+            for (int c = 0; c < Channels; ++c) {
+                s1[c][q] = Lanes(_mm_load_ps(a[c]));
+                s2[c][q] = Lanes(_mm_load_ps(b[c]));
+            }
+            index[q] = _mm_setr_epi32(4 * q, 4 * q + 1, 4 * q + 2, 4 * q + 3);
+        }
+        const int32_t last = sections - 1;
+        const __m128i none = _mm_set1_epi32(-1), count = _mm_set1_epi32(frames);
+        for (int32_t t = 0; t < frames + last; ++t) {
+            const __m128i now = _mm_set1_epi32(t);
+            const int32_t i = t < frames ? t : frames - 1;
+            for (int c = 0; c < Channels; ++c) {
+                Lanes carry = Lanes(_mm_load_ss(in[c] + i));
+                for (int q = 0; q < Groups; ++q) {
+                    // Lane j takes lane j - 1's output of the step before, lane 0 the previous
+                    // group's last lane (or the input).
+                    const Lanes x(_mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y[c][q].v), 4)), carry.v));
+                    carry = Lanes(_mm_shuffle_ps(y[c][q].v, y[c][q].v, 0xFF));
+                    const __m128i sample = _mm_sub_epi32(now, index[q]);
+                    const Lanes active(
+                        _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(sample, none), _mm_cmpgt_epi32(count, sample))));
+                    Lanes a = s1[c][q], b = s2[c][q];
+                    y[c][q] = butterworthTap<Tap>(x, k[q], twoIntegratorStep<false>(x, kg[q], g, norm[q], a, b));
+                    s1[c][q] = select(active, a, s1[c][q]);
+                    s2[c][q] = select(active, b, s2[c][q]);
+                }
+                if (t >= last)
+                    out[c][t - last] = y[c][last / 4][last % 4];
+            }
+        }
+        for (int c = 0; c < Channels; ++c)
+            for (int32_t s = 0; s < sections; ++s) {
+                this->state[c][2 * s] = s1[c][s / 4][s % 4];
+                this->state[c][2 * s + 1] = s2[c][s / 4][s % 4];
+            }
+    }
+
     // MaxSections bounds the chain at compile time, sections is its length.
     template <int Tap, int MaxSections>
     void run(const float* const* in, float* const* out, int32_t frames, int32_t sections)
