@@ -57,7 +57,7 @@ std::vector<Case> cases()
         {u"Velna-Phaser Stereo", {4}, {0.6f, 0.6f, 0.2f, 0.5f}, 0.0f, true, {{2, -1.0f}}},
         {u"Velna-Sallen-Key Filter", {0}, driven, 0.0f, false, {{2, -30.0f}}},
         {u"Velna-Sallen-Key Filter Stereo", {0}, driven, 0.0f, false, {{1, -1000.0f}}},
-        {u"Velna-SV Filter", {0}, driven, 0.0f, false, {{1, -1000.0f}}},
+        {u"Velna-SV Filter", {0}, driven, 0.0f, false, {{2, -30.0f}}},
         {u"Velna-SV Filter Stereo", {0}, driven, 0.0f, false, {{2, -30.0f}}},
     };
 }

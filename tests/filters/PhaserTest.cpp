@@ -1,7 +1,7 @@
 // The phaser pair: measured responses against the all-pass chain with its one-sample feedback
 // loop (notch positions, depths and the feedback's lift), stage counts from none to eight and
-// beyond, the mix's clamp and sign, a break frequency per stereo channel, and a loop that
-// always decays.
+// beyond, the mix's clamp and sign, a break frequency per stereo channel, feedback up to the
+// edge of the loop's stable range, and a loop held short of growing beyond it.
 #include "FilterTestHost.h"
 
 using namespace kvtest;
@@ -82,31 +82,89 @@ TEST(Phaser, StereoChannelsTakeTheirOwnBreakFrequency)
     EXPECT_LT(atRight[1], 0.02);
 }
 
-TEST(Phaser, LoopDecaysWhateverTheFeedback)
+TEST(Phaser, FeedbackUpToTheEdgeOfTheStableRangeRunsItsOwnLoop)
 {
-    // Feedback below about -0.19, or so high that F rounds to 1, would make the loop gain 1 or
-    // more and the output grow without bound; held just below 1, the loop stays finite for a
-    // loud input and rings down, slowly, once the input stops.
-    for (float feedback : {-0.5f, -2.0f, -10.0f, 10.0f, 1e30f}) {
+    // Feedback 2.5 and 4 give F of about +-0.99983 and +-0.999999: the loop still decays, slowly.
+    // Four stages at pitch 0.6, silence for a block, then a unit impulse: samples of the response
+    // worked out from the loop's formulas in single precision, step by step.
+    struct Case {
+        float feedback, mix;
+        float samples[6]; // at 0, 1, 6, 336, 936 and 5055 samples after the impulse
+    };
+    const Case cases[] = {
+        {2.5f, 0.5f, {0.234083608f, -0.0237557013f, 0.140141502f, 0.0844791085f, 0.0637084395f, 0.0805363208f}},
+        {2.5f, -0.5f, {0.0516306907f, 0.140247703f, -0.115683302f, -0.116558455f, -0.0876969695f, 0.0719215721f}},
+        {4.0f, 0.5f, {0.163858533f, -0.0166221336f, 0.0981346369f, 0.0605967194f, 0.0478576273f, 0.0849002302f}},
+        {4.0f, -0.5f, {0.0361414701f, 0.0981802866f, -0.0810423046f, -0.0852790475f, -0.0711323917f, 0.0917738006f}},
+    };
+    const int32_t at[6] = {0, 1, 6, 336, 936, 5055};
+    for (const Case& c : cases) {
+        FilterRig rig(u"Velna-Phaser");
+        ASSERT_TRUE(rig.ok());
+        rig.fill(3, 0.6f);
+        rig.fill(4, c.feedback);
+        rig.fill(5, c.mix);
+        std::vector<float> out;
+        for (int32_t block = 0; block < 80; ++block) {
+            rig.fill(2, 0.0f);
+            if (block == 1)
+                rig.buffer(2)[0] = 1.0f;
+            rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4) : EventList());
+            if (block > 0)
+                out.insert(out.end(), rig.buffer(6), rig.buffer(6) + 64);
+        }
+        for (int32_t k = 0; k < 6; ++k)
+            EXPECT_NEAR(c.samples[k], out[static_cast<size_t>(at[k])], 1e-6f)
+                << "feedback " << c.feedback << ", mix " << c.mix << ", " << at[k] << " samples after the impulse";
+    }
+}
+
+TEST(Phaser, LoopStaysBoundedPastItsStableRangeAndRecovers)
+{
+    // Where F would reach 1 in size (feedback above about 5.01 or below about -0.19, either
+    // sign of mix) the loop is held just short of it: a long stretch of loud noise stays finite
+    // and bounded, and once the feedback is back at 0.5 the output rejoins that of a phaser that
+    // ran at 0.5 throughout. Feedback -1 asks for an infinite input gain, so its spans keep the
+    // values before them.
+    for (float feedback : {6.0f, 10.0f, 100.0f, 1e30f, -0.5f, -1.0f, -2.0f, -10.0f}) {
         for (float mix : {0.5f, -0.5f}) {
-            FilterRig rig(u"Velna-Phaser");
-            ASSERT_TRUE(rig.ok());
-            rig.fill(3, 0.6f);
-            rig.fill(4, feedback);
-            rig.fill(5, mix);
-            std::vector<double> peaks;
-            for (int32_t block = 0; block < 800; ++block) {
-                for (int32_t i = 0; i < 64; ++i)
-                    rig.buffer(2)[i] = block < 200 ? 10.0f * std::sin(0.01f * static_cast<float>(block * 64 + i)) : 0.0f;
-                rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4) : EventList());
-                double peak = 0.0;
-                for (int32_t i = 0; i < 64; ++i) {
-                    ASSERT_TRUE(std::isfinite(rig.buffer(6)[i])) << "feedback " << feedback << ", block " << block;
-                    peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
-                }
-                peaks.push_back(peak);
+            SCOPED_TRACE(::testing::Message() << "feedback " << feedback << ", mix " << mix);
+            FilterRig extreme(u"Velna-Phaser"), ordinary(u"Velna-Phaser");
+            ASSERT_TRUE(extreme.ok() && ordinary.ok());
+            for (FilterRig* rig : {&extreme, &ordinary}) {
+                rig->fill(3, 0.6f);
+                rig->fill(4, 0.5f);
+                rig->fill(5, mix);
             }
-            EXPECT_LT(peaks[799], 0.5 * peaks[200]) << "feedback " << feedback << ", mix " << mix;
+            uint32_t noise = 1;
+            double peak = 0.0;
+            const int32_t loud = 3000, after = 100; // blocks: 4 s of noise, then 0.13 s
+            for (int32_t block = 0; block < loud + after; ++block) {
+                if (block == 1)
+                    extreme.fill(4, feedback);
+                if (block == loud)
+                    extreme.fill(4, 0.5f);
+                for (int32_t i = 0; i < 64; ++i) {
+                    noise = noise * 1664525u + 1013904223u;
+                    const float x = 10.0f * (static_cast<float>(noise >> 8) / 8388608.0f - 1.0f);
+                    extreme.buffer(2)[i] = x;
+                    ordinary.buffer(2)[i] = x;
+                }
+                const EventList events = block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4) : EventList();
+                extreme.process(64, events);
+                ordinary.process(64, events);
+                for (int32_t i = 0; i < 64; ++i) {
+                    const float y = extreme.buffer(6)[i];
+                    ASSERT_TRUE(std::isfinite(y)) << "block " << block << ", frame " << i;
+                    peak = std::max(peak, std::fabs(static_cast<double>(y)));
+                }
+            }
+            // |F| of at most 1 - 2^-24 bounds the loop's power gain by 2^23: with the noise's rms of
+            // 10 / sqrt(3) and an input gain of at most 2, even the steady state's rms stays below
+            // 4e4 and its peaks below 1e6, which a growing loop would pass within a second.
+            EXPECT_LT(peak, 1e6);
+            for (int32_t i = 0; i < 64; ++i)
+                ASSERT_NEAR(ordinary.buffer(6)[i], extreme.buffer(6)[i], 1e-4f) << "frame " << i;
         }
     }
 }

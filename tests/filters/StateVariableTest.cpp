@@ -130,4 +130,63 @@ TEST(StateVariable, LargePitchJumpsBetweenSpansStayStable)
     }
 }
 
+const FilterLayout bothForms[] = {layoutOf(u"Velna-SV Filter"), layoutOf(u"Velna-SV Filter Stereo")};
+
+// Output of every channel over blocks of a sine, controls (pitch, resonance, drive) held.
+std::vector<float> svRun(const FilterLayout& pins, int32_t mode, float pitch, float resonance, float drive)
+{
+    FilterRig rig(pins.identifier);
+    EXPECT_TRUE(rig.ok());
+    std::vector<float> out;
+    if (!rig.ok())
+        return out;
+    rig.fill(pins.controls[0], pitch);
+    rig.fill(pins.controls[1], resonance);
+    rig.fill(pins.controls[2], drive);
+    for (int32_t block = 0; block < 8; ++block) {
+        for (int32_t in : pins.inputs)
+            for (int32_t i = 0; i < 64; ++i)
+                rig.buffer(in)[i] = std::sin(0.05f * static_cast<float>(block * 64 + i));
+        rig.process(64, block == 0 ? enableStreaming(pins, mode) : EventList());
+        for (int32_t o : pins.outputs)
+            out.insert(out.end(), rig.buffer(o), rig.buffer(o) + 64);
+    }
+    return out;
+}
+
+TEST(StateVariable, DampingArgumentStopsAtMinusSix)
+{
+    // At pitch 0.05 the damping argument is the resonance itself. Down to -6 every value counts;
+    // below, the filter runs as at -6 (damping about 8.5e3, input compensation about 7.8).
+    for (const FilterLayout& pins : bothForms) {
+        for (int32_t mode : {0, 4, 7}) {
+            const std::vector<float> atBound = svRun(pins, mode, 0.05f, -6.0f, 0.8f);
+            for (float resonance : {-6.5f, -1000.0f, -std::numeric_limits<float>::infinity()})
+                EXPECT_EQ(atBound, svRun(pins, mode, 0.05f, resonance, 0.8f)) << "mode " << mode << ", resonance " << resonance;
+            EXPECT_NE(atBound, svRun(pins, mode, 0.05f, -5.9f, 0.8f)) << "mode " << mode;
+        }
+    }
+}
+
+TEST(StateVariable, HighDriveSpanFollowedByAHugeDampingStaysFinite)
+{
+    // A span at drive 10 leaves a large integrator state; the next span ramps towards pitch -10 and
+    // resonance 5 (damping argument -45 as asked for) at drive 1. Every sample stays finite.
+    for (const FilterLayout& pins : bothForms) {
+        FilterRig rig(pins.identifier);
+        ASSERT_TRUE(rig.ok());
+        for (int32_t in : pins.inputs)
+            rig.fill(in, -10.0f);
+        const float spans[2][3] = {{0.5f, 0.0f, 10.0f}, {-10.0f, 5.0f, 1.0f}};
+        for (int32_t block = 0; block < 4; ++block) {
+            for (int32_t k = 0; k < 3; ++k)
+                rig.fill(pins.controls[static_cast<size_t>(k)], spans[block == 0 ? 0 : 1][k]);
+            rig.process(64, block == 0 ? enableStreaming(pins, 5) : EventList());
+            for (int32_t o : pins.outputs)
+                for (int32_t i = 0; i < 64; ++i)
+                    ASSERT_TRUE(std::isfinite(rig.buffer(o)[i])) << "block " << block << ", frame " << i;
+        }
+    }
+}
+
 } // namespace

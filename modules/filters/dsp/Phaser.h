@@ -27,9 +27,11 @@ struct PhaserKernel : RampedKernel<PhaserKernel<Channels>, Channels, Channels + 
         return stages < 0 ? 0 : stages < maxStages ? static_cast<int>(stages) : maxStages;
     }
 
-    // The loop gain stays below 1 in size so that the loop always decays: at 1 or more (feedback
-    // below about -0.19, or above about 4.8 where F rounds to 1) it would grow without bound.
-    static constexpr float maxFeedback = 0.999f;
+    // The loop decays while |F| < 1. F reaches 1 in size at a feedback of about 5.0115, where
+    // 1 / 2^(5 feedback) falls below half a float step under 1 and F rounds to 1, and at about
+    // -0.1885, where that reciprocal reaches 2; beyond either point the loop would grow without
+    // bound, so F is held at the float just below 1 in size, the closest it comes on its own.
+    static constexpr float maxFeedback = 0.99999994f;
 
     // controls: a pitch per channel, feedback, mix.
     void designSet(const float* control, const SampleRateConstants& limits, float (&v)[count]) const
@@ -42,7 +44,7 @@ struct PhaserKernel : RampedKernel<PhaserKernel<Channels>, Channels, Channels + 
         }
         float f = 1.0f - 1.0f / fastExp2(5.0f * b);
         f = q < 0.0f ? -f : f; // a negative mix subtracts the wet signal and turns the feedback too
-        v[F] = f > maxFeedback ? maxFeedback : f < -maxFeedback ? -maxFeedback : f;
+        v[F] = std::fabs(f) < 1.0f ? f : std::copysign(maxFeedback, f);
         v[mix] = q < -0.5f ? -0.5f : q > 0.5f ? 0.5f : q; // a NaN stays and drops the set
     }
 

@@ -26,12 +26,24 @@ struct StateVariableKernel : RampedKernel<StateVariableKernel<Channels>, Channel
         return selectorIndex(selector[0], variants, 0);
     }
 
+    // Lowest damping argument. Below 0 the damping k grows as 2^(-2 argument) and the input
+    // compensation c as 2^(-argument / 2), with nothing else to bound them. A span at a high
+    // drive can leave the band-pass integrator holding about g x drive x input; the next span's
+    // high-pass then carries k times that state, and a low drive's 1/a scales it up again, so with
+    // controls and signal within +-10 the output overflows once k passes about 4e6 (argument
+    // -10.5; k would reach 1e38 near -63). Held at -6, k stays below about 8.5e3 and c below about
+    // 7.8, which leaves a factor of about 500 to overflow in the worst such sequence. Only a
+    // negative resonance (below about -4 at pitch 0.5) or a pitch far below the audio range
+    // (below -6.95 at resonance 1) takes the argument there.
+    static constexpr float minDamping = -6.0f;
+
     // controls: pitch, resonance, drive.
     void designSet(const float* control, const SampleRateConstants& limits, float (&v)[svCount]) const
     {
         const float pitch = control[0];
         float d = (pitch + 0.95f) * control[1];
-        d = d < 1.9375f ? d : 1.9375f; // keeps k above 0; no lower bound
+        d = d < 1.9375f ? d : 1.9375f; // keeps k above 0
+        d = d > minDamping ? d : minDamping;
         v[svC] = fastExp2(-0.5f * d);
         v[svK] = 2.1333334f * fastExp2(-2.0f * d) - 0.13333334f;
         v[svG] = limits.gainOfPitch(pitch);
