@@ -5,15 +5,196 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "framework/api/AudioHost.h"
 #include "host/EventList.h"
 #include "host/ModuleFile.h"
 #include "host/ModuleTable.h"
+
+namespace kvbench {
+
+// ---- Old against new in one run ----
+// With KV_BENCH_BASELINE_DIR naming a directory of module files from an older build, every
+// benchmark is registered twice: "new/<name>" runs on this build's files, "old/<name>" on the
+// baseline's, so that one run with --benchmark_enable_random_interleaving interleaves the two
+// (scripts/bench-ab.sh). Without it each benchmark is registered once, under its own name.
+
+enum class FileSet { Only, New, Old };
+
+inline FileSet& activeFileSet()
+{
+    static FileSet set = FileSet::Only;
+    return set;
+}
+
+inline const char* baselineDir()
+{
+    const char* dir = std::getenv("KV_BENCH_BASELINE_DIR");
+    return dir && *dir ? dir : nullptr;
+}
+
+// The baseline's files, each copied under a name of its own before loading: a loader asked
+// for a file of the same name (or soname) may hand back the image already loaded.
+class BaselineFiles {
+public:
+    ~BaselineFiles()
+    {
+        files.clear(); // unload before the copies go
+        std::error_code ignored;
+        for (const auto& copy : copies)
+            std::filesystem::remove(copy, ignored);
+    }
+
+    kvtest::ModuleFile* get(const std::string& deliverable, std::string& error)
+    {
+        auto& slot = files[deliverable];
+        if (!slot) {
+            namespace fs = std::filesystem;
+            std::error_code failed;
+#if defined(_WIN32)
+            const int pid = _getpid();
+#else
+            const int pid = static_cast<int>(getpid());
+#endif
+            const fs::path copy =
+                fs::temp_directory_path(failed) / ("kvbench-" + std::to_string(pid) + "-old-" + deliverable + ".kvm");
+            const fs::path source = fs::path(baselineDir()) / (deliverable + ".kvm");
+            if (failed || !fs::copy_file(source, copy, fs::copy_options::overwrite_existing, failed)) {
+                error = "cannot copy " + source.string() + ": " + failed.message();
+                files.erase(deliverable);
+                return nullptr;
+            }
+            copies.push_back(copy);
+            slot = std::make_unique<kvtest::ModuleFile>(kvtest::ModuleFile::AtPath{copy.string()});
+        }
+        if (!slot->loaded()) {
+            error = slot->error();
+            return nullptr;
+        }
+        if (slot->getFactoryFunction() == kvtest::sharedModule(deliverable).getFactoryFunction()) {
+            error = "the baseline's " + deliverable + " is the image of this build";
+            return nullptr;
+        }
+        return slot.get();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<kvtest::ModuleFile>> files;
+    std::vector<std::filesystem::path> copies;
+};
+
+// The factory of a deliverable in the file set of the running benchmark, or null and why.
+inline kv::IMpFactory2* factoryOf(const std::string& deliverable, std::string& error)
+{
+    kvtest::ModuleFile* file = &kvtest::sharedModule(deliverable);
+    if (activeFileSet() == FileSet::Old) {
+        static BaselineFiles baseline;
+        file = baseline.get(deliverable, error);
+        if (!file)
+            return nullptr;
+    } else if (activeFileSet() == FileSet::Only && baselineDir()) {
+        error = "registered without its old twin (use BENCHMARK or benchmark::RegisterBenchmark)";
+        return nullptr;
+    }
+    kv::IMpFactory2* factory = file->factory();
+    if (!factory)
+        error = "cannot load " + deliverable + ": " + file->error();
+    return factory;
+}
+
+// The registrations of one benchmark (one, or new and old); settings chained onto it apply
+// to each.
+class TwinBenchmark {
+public:
+    void add(std::string prefix, benchmark::internal::Benchmark* b) { twins.emplace_back(std::move(prefix), b); }
+
+    TwinBenchmark* operator->() { return this; }
+    TwinBenchmark* Name(const std::string& name)
+    {
+        for (auto& t : twins)
+            t.second->Name(t.first + name);
+        return this;
+    }
+    // The library's settings most used; one missing here fails to compile rather than reach
+    // only one twin.
+    TwinBenchmark* Arg(int64_t x) { return each([&](Benchmark* b) { b->Arg(x); }); }
+    TwinBenchmark* Args(const std::vector<int64_t>& x) { return each([&](Benchmark* b) { b->Args(x); }); }
+    TwinBenchmark* ArgName(const std::string& x) { return each([&](Benchmark* b) { b->ArgName(x); }); }
+    TwinBenchmark* Range(int64_t lo, int64_t hi) { return each([&](Benchmark* b) { b->Range(lo, hi); }); }
+    TwinBenchmark* DenseRange(int64_t lo, int64_t hi, int step = 1)
+    {
+        return each([&](Benchmark* b) { b->DenseRange(lo, hi, step); });
+    }
+    TwinBenchmark* Unit(benchmark::TimeUnit x) { return each([&](Benchmark* b) { b->Unit(x); }); }
+    TwinBenchmark* Iterations(benchmark::IterationCount x) { return each([&](Benchmark* b) { b->Iterations(x); }); }
+    TwinBenchmark* MinTime(double x) { return each([&](Benchmark* b) { b->MinTime(x); }); }
+    TwinBenchmark* UseRealTime() { return each([](Benchmark* b) { b->UseRealTime(); }); }
+
+private:
+    using Benchmark = benchmark::internal::Benchmark;
+
+    template <class Setting>
+    TwinBenchmark* each(Setting setting)
+    {
+        for (auto& t : twins)
+            setting(t.second);
+        return this;
+    }
+
+    std::vector<std::pair<std::string, Benchmark*>> twins;
+};
+
+// benchmark::RegisterBenchmark(name, fn, args...) once, or as "new/" and "old/" twins that
+// choose their file set while they run.
+template <class Fn, class... Args>
+TwinBenchmark* registerTwin(const std::string& name, Fn fn, Args... args)
+{
+    auto* twin = new TwinBenchmark; // kept, as the registrations are, for the whole program
+    if (!baselineDir()) {
+        twin->add("", benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) { fn(state, args...); }));
+        return twin;
+    }
+    for (FileSet set : {FileSet::New, FileSet::Old}) {
+        const std::string prefix = set == FileSet::New ? "new/" : "old/";
+        twin->add(prefix, benchmark::RegisterBenchmark((prefix + name).c_str(), [=](benchmark::State& state) {
+            activeFileSet() = set;
+            fn(state, args...);
+            activeFileSet() = FileSet::Only;
+        }));
+    }
+    return twin;
+}
+
+} // namespace kvbench
+
+// Every program here registers through registerTwin: the library's registration macro and
+// function are mapped onto it (after the library's own header, which keeps its definitions).
+namespace benchmark {
+template <class... A>
+kvbench::TwinBenchmark* registerTwinBenchmark(const std::string& name, A&&... a)
+{
+    return kvbench::registerTwin(name, std::forward<A>(a)...);
+}
+} // namespace benchmark
+#define RegisterBenchmark registerTwinBenchmark
+#undef BENCHMARK
+#define BENCHMARK(...)                                                                                 \
+    static kvbench::TwinBenchmark* BENCHMARK_PRIVATE_NAME(_benchmark_) BENCHMARK_UNUSED =              \
+        kvbench::registerTwin(#__VA_ARGS__, &__VA_ARGS__)
 
 namespace kvbench {
 
@@ -74,29 +255,9 @@ public:
         : module(info), frames(blockFrames)
     {
         host.sampleRate = sampleRate;
-        kv::IMpFactory2* factory = kvtest::sharedModule(info.deliverable).factory();
-        if (!factory) {
-            error = "cannot load " + info.deliverable + ": " + kvtest::sharedModule(info.deliverable).error();
-            return;
-        }
-        void* out = nullptr;
-        if (factory->createWithHost(info.identifier.c_str(), info.kind, static_cast<kv::AudioHost*>(&host), &out) !=
-                kv::MP_OK ||
-            !out) {
-            error = "cannot create " + info.name();
-            return;
-        }
-        // A create callback may hand out IMpPlugin rather than IMpPlugin2 (their slots differ).
-        auto* object = static_cast<kv::IMpUnknown*>(out);
-        void* plugin2 = nullptr;
-        const bool reached = object->queryInterface(kv::IMpPlugin2::guid, &plugin2) == kv::MP_OK && plugin2;
-        object->release();
-        if (!reached) {
-            error = info.name() + " offers no IMpPlugin2";
-            return;
-        }
-        plugin = static_cast<kv::IMpPlugin2*>(plugin2);
         // Defaults: bool pins on (an enable switch works), int and selector pins 0, inputs noise.
+        // The buffers exist whether or not the object can be created, so that a benchmark may set
+        // its inputs before it checks.
         for (int32_t id = 0; id < static_cast<int32_t>(info.pins.size()); ++id) {
             const kvtest::PinInfo& pin = info.pins[static_cast<size_t>(id)];
             if (pin.direction != kv::pinIn)
@@ -115,6 +276,26 @@ public:
             if (pin.type == kv::pinTypeAudio && pin.direction == kv::pinOut)
                 buffers[id].assign(static_cast<size_t>(frames), 0.0f);
         }
+        kv::IMpFactory2* factory = factoryOf(info.deliverable, error);
+        if (!factory)
+            return;
+        void* out = nullptr;
+        if (factory->createWithHost(info.identifier.c_str(), info.kind, static_cast<kv::AudioHost*>(&host), &out) !=
+                kv::MP_OK ||
+            !out) {
+            error = "cannot create " + info.name();
+            return;
+        }
+        // A create callback may hand out IMpPlugin rather than IMpPlugin2 (their slots differ).
+        auto* object = static_cast<kv::IMpUnknown*>(out);
+        void* plugin2 = nullptr;
+        const bool reached = object->queryInterface(kv::IMpPlugin2::guid, &plugin2) == kv::MP_OK && plugin2;
+        object->release();
+        if (!reached) {
+            error = info.name() + " offers no IMpPlugin2";
+            return;
+        }
+        plugin = static_cast<kv::IMpPlugin2*>(plugin2);
     }
     ~BenchModule()
     {
@@ -143,6 +324,13 @@ public:
         for (float& s : buffers.at(pinId))
             s = noise(random);
         staticInputs[pinId] = false;
+    }
+    // Noise of amplitude 0.01 around value, so that every sample differs (an input that moves).
+    void setMovingInput(int32_t pinId, float value, uint32_t seed)
+    {
+        fillNoise(pinId, seed);
+        for (float& s : buffers.at(pinId))
+            s = value + 0.01f * s;
     }
     float* buffer(int32_t pinId) { return buffers.at(pinId).data(); }
 

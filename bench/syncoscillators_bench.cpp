@@ -25,12 +25,10 @@ void runGenerator(benchmark::State& state, const std::u16string& identifier, std
     for (const auto& v : values)
         module.setValue(v.first, v.second);
     for (const Setting& s : inputs) {
-        module.setInput(s.pin, s.value);
-        if (s.moving) {
-            module.fillNoise(s.pin, static_cast<uint32_t>(s.pin) + 11);
-            for (int32_t i = 0; i < 64; ++i)
-                module.buffer(s.pin)[i] = s.value + 0.01f * module.buffer(s.pin)[i];
-        }
+        if (s.moving)
+            module.setMovingInput(s.pin, s.value, static_cast<uint32_t>(s.pin) + 11);
+        else
+            module.setInput(s.pin, s.value);
     }
     module.run(state);
 }

@@ -38,10 +38,10 @@ int32_t registerWithFactory(int32_t kind, const char16_t* identifier, CreateCall
     return factoryInstance()->addPlugin(identifier, kind, create);
 }
 
-int32_t MpFactory::addPlugin(const char16_t* identifier, int32_t kind, CreateCallback create)
+int32_t MpFactory::addPlugin(const char16_t* identifier, int32_t kind, CreateCallback callback)
 {
     if (identifier)
-        registry.emplace(RegistryKey{kind, std::u16string(identifier)}, create); // first one wins
+        registry.emplace(RegistryKey{kind, std::u16string(identifier)}, callback); // first one wins
     return kv::MP_OK;
 }
 

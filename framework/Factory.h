@@ -37,7 +37,7 @@ public:
     int32_t sdkInformation(int32_t* version, int32_t maxChars, char16_t* text) override;
     int32_t createPlugin(const char16_t* identifier, int32_t kind, void** out) override;
 
-    int32_t addPlugin(const char16_t* identifier, int32_t kind, CreateCallback create);
+    int32_t addPlugin(const char16_t* identifier, int32_t kind, CreateCallback callback);
 
 private:
     int32_t create(const char16_t* identifier, int32_t kind, kv::IMpUnknown* host, bool handHost, void** out);

@@ -68,6 +68,8 @@ int32_t MpPluginBase::assignBuffer(int32_t pinId, float* buffer)
     return kv::MP_OK;
 }
 
+// Both interfaces reach this one body, which hands the call to the other interface; that lands
+// here again and stops at the guard, so with no override anywhere every call answers 0.
 int32_t MpPluginBase::auxiliaryCall(int32_t selector, int32_t size, const void* data)
 {
     if (auxiliaryCallGuard)

@@ -109,7 +109,7 @@ void DrawingContextPtr::fillPath(PathShape* path, Brush* brush) const
         get()->fillPath(path, brush, nullptr);
 }
 
-ClipGuard::ClipGuard(const DrawingContextPtr& context, const Rect& rect) : context(context)
+ClipGuard::ClipGuard(const DrawingContextPtr& target, const Rect& rect) : context(target)
 {
     if (context && isFinite(rect)) {
         context->pushClipRect(&rect);

@@ -24,7 +24,7 @@ template <class Module, class Result>
 class IGuiPinCallback : public IGuiPinCallbackImpl {
 public:
     using Function = Result (Module::*)();
-    IGuiPinCallback(Module* object, Function function) : object(object), function(function) {}
+    IGuiPinCallback(Module* module, Function call) : object(module), function(call) {}
     void invoke(int32_t) override { (object->*function)(); }
 
 private:
@@ -37,7 +37,7 @@ template <class Module, class Result>
 class IGuiPinCallbackIndexed : public IGuiPinCallbackImpl {
 public:
     using Function = Result (Module::*)(int32_t);
-    IGuiPinCallbackIndexed(Module* object, Function function) : object(object), function(function) {}
+    IGuiPinCallbackIndexed(Module* module, Function call) : object(module), function(call) {}
     void invoke(int32_t voice) override { (object->*function)(voice); }
 
 private:

@@ -2,7 +2,6 @@
 // level and width.
 #include "EqControlGui.h"
 
-#include "framework/Factory.h"
 #include "gui/ColourText.h"
 
 using namespace kv_drawing;
@@ -166,11 +165,3 @@ int32_t EqControlGui::hoverChanged(bool over)
     hover.assign(over);
     return kv::MP_FAIL;
 }
-
-namespace {
-
-const int32_t registered[] = {
-    registerWithFactory(kv::kindGui, u"Velna-EQ Control", &MpGuiBase2::createInstanceOf<EqControlGui>),
-};
-
-} // namespace

@@ -112,9 +112,10 @@ protected:
     // Output o (0-based, pin order), answered by the named output operations of each base.
     virtual AudioOutPin& outputAt(int o) = 0;
 
-    // The host's sample rate when it is finite and above 0, else 0: the module then keeps its
-    // previous constants. Until the first usable rate, working routines render silence.
-    float usableSampleRate()
+    // Asks the host for its sample rate: the rate when it is finite and above 0 (and then marks
+    // the rate known), else 0, and the module keeps its previous constants. Until the first
+    // usable rate, working routines render silence.
+    float queryUsableSampleRate()
     {
         const float rate = querySampleRate();
         if (!std::isfinite(rate) || !(rate > 0.0f))

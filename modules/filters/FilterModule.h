@@ -73,7 +73,7 @@ public:
 
     int32_t prepare() override
     {
-        if (const float rate = this->usableSampleRate())
+        if (const float rate = this->queryUsableSampleRate())
             constants = Kernel::constants(rate);
         return FilterOutputs<KernelPins<Kernel>, Kernel::outputs>::prepare();
     }
@@ -146,12 +146,5 @@ private:
     SampleRateConstants constants;
     Kernel kernel;
 };
-
-// The create callback of a filter module.
-template <class Kernel>
-kv::IMpUnknown* createFilter()
-{
-    return MpPluginBase::createInstanceOf<FilterModule<Kernel>>();
-}
 
 } // namespace filters

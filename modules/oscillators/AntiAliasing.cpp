@@ -6,18 +6,13 @@
 
 AntiAliasing::AntiAliasing()
 {
-    registerPin(modePin);
-    registerPin(cornerWidth);
-    registerPin(signal);
-    registerPin(bipolar);
-    registerPin(output);
+    osc::registerPins(*this, modePin, cornerWidth, signal, bipolar, output);
 }
 
 void AntiAliasing::handlePinChange()
 {
     osc::takeSelection(modePin, 1, mode);
-    if (bipolar.updated)
-        centre = bipolar.value ? 0.0f : 0.5f;
+    osc::takeBipolar(bipolar, centre, 0.0f, 0.5f);
     output.reportStreaming(signal.streaming, -1);
     setSpanRoutine(&AntiAliasing::renderAntiAlias);
     allowSleep(!signal.streaming);

@@ -2,15 +2,12 @@
 // may go negative, with its corners rounded over one increment while it runs forward.
 #include "CrossMod.h"
 
-#include "PolyBlepWaves.h"
+#include "GeneratorGlue.h"
+#include "dsp/PolyBlep.h"
 
 CrossMod::CrossMod()
 {
-    registerPin(enable);
-    registerPin(frequency);
-    registerPin(reset);
-    registerPin(phaseOffset);
-    registerPin(output);
+    osc::registerPins(*this, enable, frequency, reset, phaseOffset, output);
 }
 
 int32_t CrossMod::prepare()

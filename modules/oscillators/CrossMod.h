@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/MpBase2.h"
-#include "OscillatorMath.h"
+#include "dsp/Math.h"
 
 namespace osc {
 

@@ -3,38 +3,26 @@
 #include "Lfo.h"
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 LFO::LFO()
 {
-    registerPin(enable);
-    registerPin(shapePin);
-    registerPin(pitch);
-    registerPin(shapeParameter);
-    registerPin(reset);
-    registerPin(phaseOffset);
-    registerPin(bipolar);
-    registerPin(output);
+    osc::registerPins(*this, enable, shapePin, pitch, shapeParameter, reset, phaseOffset, bipolar, output);
 }
 
 void LFO::handlePinChange()
 {
     osc::takeSelection(shapePin, 3, shape);
-    if (bipolar.updated)
-        outputShift = bipolar.value ? 0.0f : 0.5f;
-    output.reportStreaming(enable.value, -1);
-    setSpanRoutine(&LFO::renderLfo);
-    allowSleep(!enable.value);
+    osc::takeBipolar(bipolar, outputShift, 0.0f, 0.5f);
+    osc::followEnable(*this, enable.value, output, &LFO::renderLfo);
 }
 
 void LFO::renderLfo(int32_t frames)
 {
     float* out = output.buffer + spanStart;
-    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && output.streaming);
-    if (!rate.usable) {
-        osc::writeSilence(out, frames);
+    const osc::SpanRate rate = osc::startSpan(*this, enable.value && output.streaming, out, frames);
+    if (!rate.usable)
         return;
-    }
     const float* pitchIn = pitch.buffer + spanStart;
     const float* parameterIn = shapeParameter.buffer + spanStart;
     const float* resetIn = reset.buffer + spanStart;

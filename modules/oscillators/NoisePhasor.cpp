@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 namespace {
 
@@ -26,15 +26,12 @@ inline float noiseSample(uint32_t& state)
 
 Noise::Noise()
 {
-    registerPin(enable);
-    registerPin(output);
+    osc::registerPins(*this, enable, output);
 }
 
 void Noise::handlePinChange()
 {
-    output.reportStreaming(enable.value, -1);
-    setSpanRoutine(&Noise::renderNoise);
-    allowSleep(!enable.value);
+    osc::followEnable(*this, enable.value, output, &Noise::renderNoise);
 }
 
 void Noise::renderNoise(int32_t frames)
@@ -54,33 +51,23 @@ void Noise::renderNoise(int32_t frames)
 
 Phasor::Phasor()
 {
-    registerPin(enable);
-    registerPin(pitch);
-    registerPin(reset);
-    registerPin(phaseOffset);
-    registerPin(bipolar);
-    registerPin(incrementOut);
-    registerPin(rampOut);
+    osc::registerPins(*this, enable, pitch, reset, phaseOffset, bipolar, incrementOut, rampOut);
 }
 
 void Phasor::handlePinChange()
 {
-    if (bipolar.updated)
-        outputShift = bipolar.value ? 0.0f : 0.5f;
+    osc::takeBipolar(bipolar, outputShift, 0.0f, 0.5f);
     incrementOut.reportStreaming(enable.value, -1);
-    rampOut.reportStreaming(enable.value, -1);
-    setSpanRoutine(&Phasor::renderPhasor);
-    allowSleep(!enable.value);
+    osc::followEnable(*this, enable.value, rampOut, &Phasor::renderPhasor);
 }
 
 void Phasor::renderPhasor(int32_t frames)
 {
     float* incrementOutput = incrementOut.buffer + spanStart;
     float* rampOutput = rampOut.buffer + spanStart;
-    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && rampOut.streaming);
+    const osc::SpanRate rate = osc::startSpan(*this, enable.value && rampOut.streaming, rampOutput, frames);
     if (!rate.usable) {
         osc::writeSilence(incrementOutput, frames);
-        osc::writeSilence(rampOutput, frames);
         return;
     }
     const float* pitchIn = pitch.buffer + spanStart;

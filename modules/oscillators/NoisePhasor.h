@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/MpBase2.h"
-#include "PhaseEngine.h"
+#include "dsp/PhaseEngine.h"
 
 class Noise : public MpBase2 {
 public:

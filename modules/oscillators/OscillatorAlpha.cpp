@@ -2,16 +2,10 @@
 // blended from start-aligned to end-aligned slave pulses after each master wrap.
 #include "OscillatorAlpha.h"
 
+#include "GeneratorGlue.h"
 OscillatorAlpha::OscillatorAlpha()
 {
-    registerPin(enable);
-    registerPin(variant);
-    registerPin(pitch);
-    registerPin(sync);
-    registerPin(width);
-    registerPin(unused5);
-    registerPin(unused6);
-    registerPin(output);
+    osc::registerPins(*this, enable, variant, pitch, sync, width, unused5, unused6, output);
 }
 
 void OscillatorAlpha::handlePinChange()
@@ -69,7 +63,7 @@ void OscillatorAlpha::renderVariant(int32_t frames)
         const float si = slave.increment;
         const float r = syncRatio;
 
-        float d = phase = osc::stepPhase(phase, inc);
+        float d = phase = osc::advancePhase(phase, inc);
         const bool inMasterBlep = d < inc || d > master.oneMinusIncrement;
         const float f = osc::blepBend(d, master);
 
@@ -87,10 +81,10 @@ void OscillatorAlpha::renderVariant(int32_t frames)
             const float t = d * r;
             const float a4 = 4.0f * t;
             const float window = 0.5f * (1.0f + osc::fastCos(3.1415927f * (a4 < 1.0f ? a4 : 1.0f)));
-            float pa = osc::fastFrac(t);                      // slave cycles from the master's wrap
-            float pb = osc::fastFrac(t - osc::fastFrac(r));   // slave cycles ending at the wrap
-            float qa = osc::fastFrac(pa + 1.0f - h);
-            float qb = osc::fastFrac(pb + 1.0f - h);
+            float pa = osc::floorFrac(t);                      // slave cycles from the master's wrap
+            float pb = osc::floorFrac(t - osc::floorFrac(r));   // slave cycles ending at the wrap
+            float qa = osc::floorFrac(pa + 1.0f - h);
+            float qb = osc::floorFrac(pb + 1.0f - h);
             if (!inMasterBlep) {
                 pa -= osc::blepBend(pa, slave);
                 qa -= osc::blepBend(qa, slave);
@@ -102,8 +96,8 @@ void OscillatorAlpha::renderVariant(int32_t frames)
             gate = B * (1.0f - window) + A * window;
             centring = 1.0f - h;
             if (Variant == 1) {
-                const float hr = osc::fastFrac(r * 0.5f);
-                const float q = osc::fastFrac(hr + h);
+                const float hr = osc::floorFrac(r * 0.5f);
+                const float q = osc::floorFrac(hr + h);
                 if (q < si || q > 1.0f - si)
                     s = 0.5f + 2.0f * inc;
                 if (hr < si || hr > 1.0f - si)
@@ -113,7 +107,7 @@ void OscillatorAlpha::renderVariant(int32_t frames)
         if (Variant == 1) {
             // The 0/1 square: rises at 1 - s with its own correction, falls at the master's
             // wrap, corrected by f.
-            float c = osc::fastFrac(s + d);
+            float c = osc::floorFrac(s + d);
             c -= osc::blepBend(c, master);
             d = d - c + s;
         }

@@ -3,21 +3,7 @@
 #pragma once
 
 #include "OscillatorEnable.h"
-#include "PolyBlepWaves.h"
-
-namespace osc {
-
-// How far polyBLEP bends a rising ramp at wrapped phase t: 0.5 g |g| within one increment of
-// the wrap, 0 elsewhere. The corrected ramp is t minus this.
-inline float blepBend(float t, const BlepIncrement& k)
-{
-    if (!(t < k.increment || t > k.oneMinusIncrement))
-        return 0.0f;
-    const float g = t > k.oneMinusIncrement ? (t - k.oneMinusIncrement) * k.inverseIncrement : (t - k.increment) * k.inverseIncrement;
-    return 0.5f * g * std::fabs(g);
-}
-
-} // namespace osc
+#include "dsp/PolyBlep.h"
 
 class OscillatorAlpha : public MpBase2 {
 public:

@@ -2,119 +2,38 @@
 // sine; one free-running, one a master with a hard-synced slave crossfaded at the master's wrap.
 #include "OscillatorDpw.h"
 
-#include "PolyBlepWaves.h"
-
-namespace {
-
-// Frequency in Hz of an octave value, held at the octave limit.
-float limitedFrequency(float x, float maxOctave)
-{
-    return osc::fastPow2(x > maxOctave ? maxOctave : x) * osc::baseFrequency;
-}
-
-} // namespace
+#include "GeneratorGlue.h"
+#include "dsp/PolyBlep.h"
 
 OscillatorDpw::OscillatorDpw()
 {
-    registerPin(enable);
-    registerPin(wave);
-    registerPin(pitch);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(pulseWidth);
-    registerPin(output);
+    osc::registerPins(*this, pitch, reset, phaseMod, pulseWidth, output);
 }
 
 void OscillatorDpw::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &OscillatorDpw::renderOscillator, &OscillatorDpw::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3) {
-        // The saw and the pulse take up their memories again at their next sample.
-        if (wave.value <= 1)
-            ramp.restart();
-        waveform = wave.value;
-    }
-}
-
-void OscillatorDpw::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void OscillatorDpw::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    // The saw and the pulse take up their memories again at their next sample.
+    if (takeSwitches() && waveform <= 1)
+        oscillator.ramp.restart();
 }
 
 template <int Waveform>
 void OscillatorDpw::renderWave(int32_t frames)
 {
-    const float* pitchIn = pitch.buffer + spanStart;
-    const float* resetIn = reset.buffer + spanStart;
-    const float* modIn = phaseMod.buffer + spanStart;
-    const float* widthIn = pulseWidth.buffer + spanStart;
-    float* out = output.buffer + spanStart;
-
-    for (int32_t i = 0; i < frames; ++i) {
-        const float x = 10.0f * pitchIn[i];
-        if (osc::octaveChanged(x, lastOctave)) {
-            lastOctave = x;
-            step.set(limitedFrequency(x, rate.maxOctave), rate);
-        }
-        if (osc::resetEdge(resetIn[i], lastReset)) {
-            phase = 0.0f;
-            ramp.restart();
-        }
-        phase = osc::stepPhase(phase, step.increment);
-        const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
-        const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
-        if (Waveform <= 1 && !ramp.primed)
-            ramp.prime(osc::fastFrac(e - step.increment), osc::DpwRamp::lead(width));
-        if (Waveform == 0)
-            out[i] = ramp.saw(e, step.dpwScale);
-        else if (Waveform == 1)
-            out[i] = ramp.pulse(e, width, step.dpwScale);
-        else if (Waveform == 2)
-            out[i] = osc::foldedTriangle(e);
-        else
-            out[i] = 0.5f * osc::fastSin(e * 6.2831855f - 3.1415927f);
-    }
+    osc::renderSpan<Waveform>(oscillator, pitch.buffer + spanStart, reset.buffer + spanStart, phaseMod.buffer + spanStart, pulseWidth.buffer + spanStart, output.buffer + spanStart, frames, rate);
 }
 
 OscillatorDpwSync::OscillatorDpwSync()
 {
-    registerPin(enable);
-    registerPin(wave);
-    registerPin(pitch);
-    registerPin(sync);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(pulseWidth);
-    registerPin(output);
+    osc::registerPins(*this, pitch, sync, reset, phaseMod, pulseWidth, output);
 }
 
 void OscillatorDpwSync::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &OscillatorDpwSync::renderOscillator, &OscillatorDpwSync::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3) {
-        if (wave.value <= 1) {
-            master.restart();
-            slave.restart();
-        }
-        waveform = wave.value;
+    if (takeSwitches() && waveform <= 1) {
+        master.restart();
+        slave.restart();
     }
-}
-
-void OscillatorDpwSync::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void OscillatorDpwSync::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
 }
 
 // x and y are the last finite octave values of pitch and sync, so that a NaN or infinite
@@ -154,18 +73,18 @@ void OscillatorDpwSync::renderWave(int32_t frames)
             master.restart();
             slave.restart();
         }
-        phase = osc::stepPhase(phase, step.increment);
-        const float e = wavePhase = osc::fastFrac(phase + osc::keepFinite(modIn[i], lastMod));
+        phase = osc::advancePhase(phase, step.increment);
+        const float e = wavePhase = osc::floorFrac(phase + osc::keepFinite(modIn[i], lastMod));
 
         // The slave runs r times faster and its cycles end exactly at the master's wrap.
         const float r = syncRatio;
-        const float slaveOffset = osc::fastFrac(r);
-        const float es = osc::fastFrac(r * e - slaveOffset);
+        const float slaveOffset = osc::floorFrac(r);
+        const float es = osc::floorFrac(r * e - slaveOffset);
         const float width = Waveform == 1 ? osc::keepFinite(widthIn[i], lastWidth) : 0.0f;
         if (Waveform <= 1 && !master.primed) {
-            const float ePrevious = osc::fastFrac(e - step.increment);
+            const float ePrevious = osc::floorFrac(e - step.increment);
             master.prime(ePrevious, osc::DpwRamp::lead(width));
-            slave.prime(osc::fastFrac(r * ePrevious - slaveOffset), osc::DpwRamp::lead(width));
+            slave.prime(osc::floorFrac(r * ePrevious - slaveOffset), osc::DpwRamp::lead(width));
         }
         float masterValue, slaveValue;
         if (Waveform == 0) {
@@ -183,9 +102,11 @@ void OscillatorDpwSync::renderWave(int32_t frames)
         }
         if (syncActive) {
             // Around each master wrap the master alone hides the slave's phase jump; the
-            // raised cosine takes the output over to the slave away from it.
+            // raised cosine takes the output over to the slave away from it. With e in [0, 1)
+            // the window lies in 0 .. 1; it is held there all the same, since the fast cosine
+            // leaves the float range far outside 0 .. pi and a ratio may be as large as 1e15.
             const float k = windowScale * r;
-            const float m = std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f);
+            const float m = std::fmin(std::fmax(k * std::fabs(2.0f * e - 1.0f) - k + 1.0f, 0.0f), 1.0f);
             const float crossfade = (1.0f - osc::fastCos(3.1415927f * m)) * 0.5f;
             out[i] = (1.0f - crossfade) * slaveValue + crossfade * masterValue;
         } else {

@@ -1,39 +1,12 @@
-// The enable switch of the band-limited oscillators: enabling reads the sample rate and starts
-// the working routine, disabling (or a rate no increment can come from) reports the output static
-// and renders silence until the next enable with a usable rate.
+// The enable switch and the waveform choice shared by the band-limited oscillators.
 #pragma once
 
-#include <cmath>
 #include <type_traits>
 
 #include "framework/MpBase2.h"
-#include "OscillatorMath.h"
+#include "dsp/Math.h"
 
 namespace osc {
-
-// Sample rate and the two values derived from it when the oscillator is enabled.
-struct EnabledRate {
-    float sampleRate = 0.0f;
-    float inverseSampleRate = 0.0f;
-    float maxOctave = 0.0f;
-};
-
-// Call on an update of enable. Leaves rate untouched when the module goes silent, so that a
-// later enable with a usable rate continues from the same increments.
-template <class Module>
-void switchOnEnable(Module& module, bool enabled, AudioOutPin& output, EnabledRate& rate,
-                    void (Module::*render)(int32_t), void (Module::*silence)(int32_t))
-{
-    const float sampleRate = enabled ? module.querySampleRate() : 0.0f;
-    const bool on = enabled && usableSampleRate(sampleRate);
-    if (on) {
-        rate.sampleRate = sampleRate;
-        rate.inverseSampleRate = 1.0f / sampleRate;
-        rate.maxOctave = octaveLimit(sampleRate);
-    }
-    output.reportStreaming(on, -1);
-    module.setSpanRoutine(on ? render : silence);
-}
 
 // Calls render(std::integral_constant<int, W>) for waveform W of 0..3: the waveform changes
 // only between spans, so each span runs a loop compiled for one waveform.
@@ -48,27 +21,57 @@ void forWaveform(int32_t waveform, Render&& render)
     }
 }
 
-// Takes this sample's octave values of pitch and sync; true when either changed. NaN and
-// infinite values count as no change and are never stored, so one input's bad sample cannot
-// enter a recomputation the other one causes.
-inline bool takeOctaves(float x, float y, float& lastOctave, float& lastSyncOctave)
-{
-    const bool pitchChanged = octaveChanged(x, lastOctave);
-    const bool syncChanged = octaveChanged(y, lastSyncOctave);
-    if (pitchChanged)
-        lastOctave = x;
-    if (syncChanged)
-        lastSyncOctave = y;
-    return pitchChanged || syncChanged;
-}
+// Base of the band-limited oscillators: an enable switch and a waveform selector as pins 0 and 1,
+// one output. Enabling reads the sample rate and starts the working routine; disabling (or a rate
+// no increment can come from) reports the output static and renders silence until the next
+// enable with a usable rate. The rate is left untouched then, so that a later enable continues
+// from the same increments. Module provides renderWave<W>(frames) for the waveforms 0..3.
+template <class Module>
+class SwitchedOscillator : public MpBase2 {
+public:
+    void renderOscillator(int32_t frames)
+    {
+        forWaveform(waveform, [&](auto w) { static_cast<Module*>(this)->template renderWave<decltype(w)::value>(frames); });
+    }
+    void renderSilence(int32_t frames) { writeSilence(output.buffer + spanStart, frames); }
 
-// A control sample carried as audio, or the last finite one when it is NaN or infinite: one
-// bad sample must not reach a waveform's memories and silence the oscillator for good.
-inline float keepFinite(float x, float& last)
-{
-    if (std::isfinite(x))
-        last = x;
-    return last;
-}
+protected:
+    SwitchedOscillator()
+    {
+        registerPin(enable);
+        registerPin(wave);
+    }
+
+    // Takes the enable switch and the waveform of a pin change; true when a waveform in 0..3
+    // arrived (any other value keeps the old one).
+    bool takeSwitches()
+    {
+        if (enable.updated) {
+            const float sampleRate = enable.value ? querySampleRate() : 0.0f;
+            const bool on = enable.value && usableSampleRate(sampleRate);
+            if (on) {
+                rate.sampleRate = sampleRate;
+                rate.inverseSampleRate = 1.0f / sampleRate;
+                rate.maxOctave = octaveLimit(sampleRate);
+            }
+            output.reportStreaming(on, -1);
+            if (on)
+                setSpanRoutine(&SwitchedOscillator::renderOscillator);
+            else
+                setSpanRoutine(&SwitchedOscillator::renderSilence);
+        }
+        if (!(wave.updated && wave.value >= 0 && wave.value <= 3))
+            return false;
+        waveform = wave.value;
+        return true;
+    }
+
+    BoolInPin enable;
+    IntSelectorInPin wave;
+    AudioOutPin output; // registered by the module, after its inputs
+
+    int32_t waveform = 0; // 0 saw, 1 pulse, 2 triangle, 3 sine
+    EnabledRate rate;
+};
 
 } // namespace osc

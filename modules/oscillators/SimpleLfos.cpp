@@ -3,7 +3,7 @@
 #include "SimpleLfos.h"
 
 #include "GeneratorGlue.h"
-#include "PolyBlepWaves.h"
+#include "dsp/PolyBlep.h"
 
 namespace {
 
@@ -50,11 +50,7 @@ inline float simpleShape(int32_t shape, float d)
 
 LfoSaw::LfoSaw()
 {
-    registerPin(enable);
-    registerPin(pitch);
-    registerPin(reset);
-    registerPin(phaseOffset);
-    registerPin(output);
+    osc::registerPins(*this, enable, pitch, reset, phaseOffset, output);
 }
 
 void LfoSaw::handlePinChange()
@@ -102,33 +98,22 @@ void LfoSaw::renderLfo(int32_t frames)
 
 LfoSimple::LfoSimple()
 {
-    registerPin(enable);
-    registerPin(shapePin);
-    registerPin(pitch);
-    registerPin(reset);
-    registerPin(phaseOffset);
-    registerPin(bipolar);
-    registerPin(output);
+    osc::registerPins(*this, enable, shapePin, pitch, reset, phaseOffset, bipolar, output);
 }
 
 void LfoSimple::handlePinChange()
 {
     osc::takeSelection(shapePin, 4, shape);
-    if (bipolar.updated)
-        outputShift = bipolar.value ? 0.0f : 0.5f;
-    output.reportStreaming(enable.value, -1);
-    setSpanRoutine(&LfoSimple::renderLfo);
-    allowSleep(!enable.value);
+    osc::takeBipolar(bipolar, outputShift, 0.0f, 0.5f);
+    osc::followEnable(*this, enable.value, output, &LfoSimple::renderLfo);
 }
 
 void LfoSimple::renderLfo(int32_t frames)
 {
     float* out = output.buffer + spanStart;
-    const osc::SpanRate rate = osc::workingSpanRate(*this, enable.value && output.streaming);
-    if (!rate.usable) {
-        osc::writeSilence(out, frames);
+    const osc::SpanRate rate = osc::startSpan(*this, enable.value && output.streaming, out, frames);
+    if (!rate.usable)
         return;
-    }
     const float* pitchIn = pitch.buffer + spanStart;
     const float* resetIn = reset.buffer + spanStart;
     const float* offsetIn = phaseOffset.buffer + spanStart;
@@ -153,9 +138,7 @@ void LfoSimple::renderLfo(int32_t frames)
 template <int Channels>
 TriangleLfo<Channels>::TriangleLfo()
 {
-    registerPin(enable);
-    registerPin(pitch);
-    registerPin(reset);
+    osc::registerPins(*this, enable, pitch, reset);
     for (auto& pin : phaseOffset)
         registerPin(pin);
     registerPin(bipolar);
@@ -166,8 +149,7 @@ TriangleLfo<Channels>::TriangleLfo()
 template <int Channels>
 void TriangleLfo<Channels>::handlePinChange()
 {
-    if (bipolar.updated)
-        outputShift = bipolar.value ? -0.5f : 0.0f;
+    osc::takeBipolar(bipolar, outputShift, -0.5f, 0.0f);
     for (auto& pin : output)
         pin.reportStreaming(enable.value, -1);
     if (enable.value)

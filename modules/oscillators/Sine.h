@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/MpBase2.h"
-#include "PhaseEngine.h"
+#include "dsp/PmSine.h"
 
 class Sine : public MpBase2 {
 public:
@@ -24,7 +24,5 @@ private:
     AudioInPin feedback;
     AudioOutPin output;
 
-    float lastMultiplier = 0.0f;
-    float previousOutput = 0.0f;
-    osc::PhaseEngine engine{osc::lfoUnsetOctave};
+    osc::PmSine sine;
 };

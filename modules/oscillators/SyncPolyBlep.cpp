@@ -2,34 +2,15 @@
 // with saw, pulse, triangle and sine, corrected in closed form at every slave step.
 #include "SyncPolyBlep.h"
 
+#include "GeneratorGlue.h"
 polyBlep::polyBlep()
 {
-    registerPin(enable);
-    registerPin(wave);
-    registerPin(pitch);
-    registerPin(sync);
-    registerPin(pulseWidth);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(output);
+    osc::registerPins(*this, pitch, sync, pulseWidth, reset, phaseMod, output);
 }
 
 void polyBlep::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &polyBlep::renderOscillator, &polyBlep::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3)
-        waveform = wave.value;
-}
-
-void polyBlep::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void polyBlep::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
+    takeSwitches();
 }
 
 template <int Waveform>
@@ -41,12 +22,15 @@ void polyBlep::renderWave(int32_t frames)
     const float* resetIn = reset.buffer + spanStart;
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
+    const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames);
+    const bool modZero = held && osc::holdsZero(modIn, frames);
     for (int32_t i = 0; i < frames; ++i) {
-        voice.update(Waveform, 10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], rate);
-        if (osc::resetEdge(resetIn[i], voice.lastReset))
-            voice.phase = 0.0f;
-        voice.phase = osc::stepPhase(voice.phase, voice.blep.increment);
-        const float e = voice.wavePhase = osc::fastFrac(voice.phase + osc::keepFinite(modIn[i], lastMod));
-        out[i] = 0.5f * voice.template value<Waveform>(e, false);
+        const float mod = osc::keepFinite(modIn[i], lastMod);
+        if (modZero && i > 0)
+            out[i] = 0.5f * voice.advance<Waveform, true>(mod, false);
+        else if (held && i > 0)
+            out[i] = 0.5f * voice.advance<Waveform>(mod, false);
+        else
+            out[i] = 0.5f * voice.next<Waveform>(10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], resetIn[i], mod, false, rate);
     }
 }

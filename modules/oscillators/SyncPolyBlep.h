@@ -1,203 +1,28 @@
-// Hard-sync polyBLEP voice computed in closed form from one master phase: the slave waveform
-// at r times the master's phase, with a polyBLEP correction at every slave step inside the
-// master cycle and at the restart, and rounded triangle corners. One voice makes the
-// "Velna-Oscillator polyBLEP" module; nine make the unison module.
+// "Velna-Oscillator polyBLEP": one hard-sync polyBLEP voice with saw, pulse, triangle and sine;
+// nine such voices make the unison module.
 #pragma once
 
-#include <cmath>
-
 #include "OscillatorEnable.h"
-#include "PolyBlepWaves.h"
-
-namespace osc {
-
-// Triangle of the slave: 0 at 0, -1 at 0.25, 0 at 0.5, +1 at 0.75, 0 at 1.
-inline float slaveTriangle(float t)
-{
-    float v = -4.0f * t;
-    if (v < -1.0f)
-        v = -2.0f - v;
-    if (v > 1.0f)
-        v = 2.0f - v;
-    return v;
-}
-
-// Sum of f(t) over the positions t = e - (offset + k) * spacing for the whole numbers k from
-// first to last, where f is zero unless t lies within reach of a whole number. Only the k near
-// such a position are visited, so the work stays bounded however many terms the sum has
-// (slave ratios of millions at very low pitches); no k is visited twice. f receives the
-// position wrapped into [0, 1) (a position exactly on a whole number gives 0, the side after
-// the step) and k.
-template <class F>
-float sparseSum(float e, double offset, double spacing, double first, double last, double reach, F f)
-{
-    if (!(last >= first) || !(spacing > 0.0))
-        return 0.0f;
-    const double highest = e - (offset + first) * spacing; // positions fall as k rises
-    const double lowest = e - (offset + last) * spacing;
-    double j = std::floor(highest + reach);
-    const double jEnd = std::ceil(lowest - reach);
-    double next = first; // k below this were visited
-    float sum = 0.0f;
-    for (int whole = 0; whole < 4 && j >= jEnd; ++whole, j -= 1.0) {
-        double from = std::ceil((e - j - reach) / spacing - offset) - 1.0;
-        double to = std::floor((e - j + reach) / spacing - offset) + 1.0;
-        from = from > next ? from : next;
-        to = to < last ? to : last;
-        if (!(to >= from))
-            continue;
-        const double span = to - from + 1.0;
-        const int count = span < 8.0 ? static_cast<int>(span) : 8;
-        for (int c = 0; c < count; ++c) {
-            const double k = from + c;
-            const double t = e - (offset + k) * spacing;
-            sum += f(static_cast<float>(t - std::floor(t)), k);
-        }
-        next = from + count;
-    }
-    return sum;
-}
-
-// One hard-sync voice: phase, the cached inputs of its last recomputation and what was derived
-// from them. The output value spans -1 .. +1; the modules halve it.
-struct SyncBlepVoice {
-    int32_t lastWaveform = 0;
-    float lastOctave = unsetOctave;
-    float lastSyncOctave = unsetOctave;
-    float lastPulseWidth = unsetOctave;
-    BlepIncrement blep;
-    float phase = 0.0f;
-    float wavePhase = 0.0f;
-    float lastReset = 0.0f;
-
-    float syncRatio = 0.0f;     // r, the slave's frequency over the master's
-    float inverseRatio = 0.0f;  // 1 / r
-    float wrapCount = 0.0f;     // n: floor(r) slave wraps, round(2r) triangle corners
-    float pulseWrapCount = 0.0f; // m = floor(r + 1 - p)
-    float syncFraction = 0.0f;  // fr = r - floor(r), where the slave stands at the restart
-    float pulseWidth = 0.0f;    // p in use, in 0 .. 1
-    float dcOffset = 0.0f;      // minus the mean of the naive slave saw over a master cycle
-
-    // Takes this sample's inputs; recomputes when one differs from the last (NaN and infinite
-    // pitches, syncs and widths count as no change and are never stored).
-    void update(int32_t waveform, float x, float y, float p, const EnabledRate& rate)
-    {
-        const bool octavesChanged = takeOctaves(x, y, lastOctave, lastSyncOctave);
-        const bool widthChanged = (p < lastPulseWidth || p > lastPulseWidth) && std::isfinite(p);
-        if (!(octavesChanged || waveform != lastWaveform || widthChanged))
-            return;
-        lastWaveform = waveform;
-        if (widthChanged)
-            lastPulseWidth = p;
-        recompute(waveform, rate);
-    }
-
-    void recompute(int32_t waveform, const EnabledRate& rate)
-    {
-        float x = lastOctave;
-        if (x > rate.maxOctave)
-            x = rate.maxOctave;
-        blep.set(fastPow2(x) * baseFrequency * rate.inverseSampleRate);
-        // The slave stays at or below half the sample rate.
-        float y = lastSyncOctave;
-        if (x + y > rate.maxOctave)
-            y = rate.maxOctave - x;
-        const float r = syncRatio = fastPow2(y);
-        inverseRatio = 1.0f / r;
-        const float n = floorWhole(r);
-        syncFraction = r - n;
-        dcOffset = (syncFraction - syncFraction * syncFraction) * inverseRatio;
-        // A width outside 0 .. 1 is the same pulse as its fraction; taking the fraction keeps
-        // the edge corrections on the edges the pulse really has.
-        const float p = lastPulseWidth;
-        pulseWidth = p >= 0.0f && p <= 1.0f ? p : (std::isfinite(p) ? floorFrac(p) : 0.0f);
-        pulseWrapCount = floorWhole(r + 1.0f - pulseWidth);
-        wrapCount = waveform == 2 ? floorWhole(2.0f * r + 0.5f) : n;
-    }
-
-    // polyBLEP residual with the master increment at a wrapped position.
-    float residual(float t) const
-    {
-        return polyBlepResidual(t, blep.increment, blep.oneMinusIncrement, blep.inverseIncrement);
-    }
-
-    // Rounding of a triangle corner at a wrapped position: non-zero within about half an
-    // increment of the corner, where it reaches increment * r.
-    float corner(float t) const
-    {
-        const float a = 2.0f * t - 1.0f;
-        const float q = a * a;
-        if (!(q > 1.0f - 2.0f * blep.increment))
-            return 0.0f;
-        const float g = (q - 1.0f) * 0.5f * blep.inverseIncrement + 1.0f;
-        return g * g * blep.increment * syncRatio;
-    }
-
-    // Sum of the residuals at the slave wraps e = (offset + k) / r, k from first to last.
-    float wrapResiduals(float e, float offset, float first, float last) const
-    {
-        return sparseSum(e, offset, inverseRatio, first, last, blep.increment, [this](float t, double) { return residual(t); });
-    }
-
-    // The voice's value at wave phase e, -1 .. +1. withDcOffset removes the saw's mean.
-    template <int Waveform>
-    float value(float e, bool withDcOffset) const
-    {
-        if (e >= 1.0f)
-            e = 0.0f; // the same point of the cycle: just after the master's wrap
-        const float r = syncRatio;
-        const float fr = syncFraction;
-        const float slavePhase = fastFrac(e * r);
-        const float restart = residual(e);
-        if (Waveform == 0) {
-            const float v = 2.0f * slavePhase - 1.0f - fr * restart - wrapResiduals(e, 0.0f, 1.0f, wrapCount);
-            return withDcOffset ? v + dcOffset : v;
-        }
-        if (Waveform == 1) {
-            const float p = pulseWidth;
-            const float s1 = 2.0f * slavePhase - 1.0f - (pulseWrapCount > wrapCount ? restart : 0.0f) - wrapResiduals(e, 0.0f, 1.0f, wrapCount);
-            const float s2 = 2.0f * fastFrac(e * r - p) - 1.0f - wrapResiduals(e, p, 0.0f, pulseWrapCount - 1.0f);
-            return s1 - s2;
-        }
-        if (Waveform == 2) {
-            float v = slaveTriangle(slavePhase) - restart * slaveTriangle(fr) * 0.5f;
-            if (fr > 0.25f && fr < 0.75f)
-                v -= corner(e); // the restart is a peak too
-            // Corners at slave phases 0.25 + k / 2: troughs (even k) raised, peaks lowered.
-            return v + sparseSum(e, 0.5, 0.5 * inverseRatio, 0.0, wrapCount - 1.0, blep.increment, [this](float t, double k) {
-                       return std::fmod(k, 2.0) == 0.0 ? corner(t) : -corner(t);
-                   });
-        }
-        return phaseSin(slavePhase) - restart * 0.5f * phaseSin(fr);
-    }
-};
-
-} // namespace osc
+#include "dsp/HardSync.h"
 
 // "Velna-Oscillator polyBLEP": one hard-sync voice with saw, pulse, triangle and sine.
-class polyBlep : public MpBase2 {
+class polyBlep : public osc::SwitchedOscillator<polyBlep> {
 public:
     polyBlep();
 
     void handlePinChange() override;
-    void renderOscillator(int32_t frames);
-    void renderSilence(int32_t frames);
 
-private:
     template <int Waveform>
     void renderWave(int32_t frames);
 
-    BoolInPin enable;
-    IntSelectorInPin wave;
+private:
+
     AudioInPin pitch;
     AudioInPin sync;
     AudioInPin pulseWidth;
     AudioInPin reset;
     AudioInPin phaseMod;
-    AudioOutPin output;
 
-    int32_t waveform = 0; // 0 saw, 1 pulse, 2 triangle, 3 sine
-    osc::EnabledRate rate;
     osc::SyncBlepVoice voice;
     float lastMod = 0.0f; // last finite phaseMod sample
 };

@@ -2,14 +2,12 @@
 // summed without scaling; always streaming, never asleep.
 #include "Unison.h"
 
-#include "PolyBlepWaves.h"
+#include "GeneratorGlue.h"
+#include "dsp/Spans.h"
 
 Unison::Unison()
 {
-    registerPin(pitch);
-    registerPin(voices);
-    registerPin(detune);
-    registerPin(output);
+    osc::registerPins(*this, pitch, voices, detune, output);
 }
 
 int32_t Unison::prepare()
@@ -36,19 +34,14 @@ void Unison::renderUnison(int32_t frames)
     const float* pitchIn = pitch.buffer + spanStart;
     const float* detuneIn = detune.buffer + spanStart;
     float* out = output.buffer + spanStart;
-    const int32_t count = voices.value < maxVoices ? voices.value : maxVoices;
+    const int32_t count = voices.value < osc::SawStack::maxVoices ? voices.value : osc::SawStack::maxVoices;
     if (count <= 0 || silent) {
         // No voice runs: their states wait untouched for a count above 0.
         osc::writeSilence(out, frames);
         return;
     }
-    const float middle = static_cast<float>(count - 1) * 0.5f;
-    for (int32_t i = 0; i < frames; ++i) {
-        const float centre = pitchIn[i] * 10.0f;
-        const float step = detuneIn[i] * 0.020833334f; // neighbours 1/48 octave apart per unit
-        float sum = 0.0f;
-        for (int32_t k = 0; k < count; ++k)
-            sum = (voice[k].step((static_cast<float>(k) - middle) * step + centre, maxOctave, inverseSampleRate) + sum) - 0.5f;
-        out[i] = sum;
-    }
+    if (osc::holdsOneValue(pitchIn, frames) && osc::holdsOneValue(detuneIn, frames))
+        stack.renderHeld(pitchIn[0], detuneIn[0], out, frames, count, maxOctave, inverseSampleRate);
+    else
+        stack.render(pitchIn, detuneIn, out, frames, count, maxOctave, inverseSampleRate);
 }

@@ -2,26 +2,15 @@
 // pitch around one pitch input and summed without scaling.
 #include "UnisonPolyBlep.h"
 
+#include "GeneratorGlue.h"
 UnisonPolyBlep::UnisonPolyBlep()
 {
-    registerPin(enable);
-    registerPin(wave);
-    registerPin(voices);
-    registerPin(pitch);
-    registerPin(detune);
-    registerPin(sync);
-    registerPin(pulseWidth);
-    registerPin(reset);
-    registerPin(phaseMod);
-    registerPin(output);
+    osc::registerPins(*this, voices, pitch, detune, sync, pulseWidth, reset, phaseMod, output);
 }
 
 void UnisonPolyBlep::handlePinChange()
 {
-    if (enable.updated)
-        osc::switchOnEnable(*this, enable.value, output, rate, &UnisonPolyBlep::renderOscillator, &UnisonPolyBlep::renderSilence);
-    if (wave.updated && wave.value >= 0 && wave.value <= 3)
-        waveform = wave.value;
+    takeSwitches();
     if (voices.updated) {
         // Stored as it comes; the voice loop stops at the ninth record. The spread follows the
         // value itself, computed without the int overflow that value - 1 would have at the
@@ -29,16 +18,6 @@ void UnisonPolyBlep::handlePinChange()
         voiceCount = voices.value;
         spread = static_cast<float>(static_cast<int64_t>(voices.value) - 1) * -0.5f;
     }
-}
-
-void UnisonPolyBlep::renderSilence(int32_t frames)
-{
-    osc::writeSilence(output.buffer + spanStart, frames);
-}
-
-void UnisonPolyBlep::renderOscillator(int32_t frames)
-{
-    osc::forWaveform(waveform, [&](auto wave) { renderWave<decltype(wave)::value>(frames); });
 }
 
 template <int Waveform>
@@ -52,24 +31,23 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
     const int32_t count = voiceCount < maxVoices ? voiceCount : maxVoices;
+    const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames) && osc::holdsOneValue(detuneIn, frames);
+    const bool modZero = held && osc::holdsZero(modIn, frames);
     for (int32_t i = 0; i < frames; ++i) {
         const float centre = 10.0f * pitchIn[i];
         const float step = detuneIn[i] * detuneScale;
         const float y = 10.0f * syncIn[i];
-        const float p = widthIn[i];
-        const float r = resetIn[i];
         const float mod = osc::keepFinite(modIn[i], lastMod);
         float sum = 0.0f;
+        // Each voice sees the reset edge against its own last sample, so a voice brought back
+        // by a larger count catches an edge that is still high.
         for (int32_t v = 0; v < count; ++v) {
-            osc::SyncBlepVoice& one = voice[v];
-            one.update(Waveform, (static_cast<float>(v) + spread) * step + centre, y, p, rate);
-            // Each voice sees the reset edge against its own last sample, so a voice brought
-            // back by a larger count catches an edge that is still high.
-            if (osc::resetEdge(r, one.lastReset))
-                one.phase = 0.0f;
-            one.phase = osc::stepPhase(one.phase, one.blep.increment);
-            const float e = one.wavePhase = osc::fastFrac(one.phase + mod);
-            sum += 0.5f * one.template value<Waveform>(e, true);
+            if (modZero && i > 0)
+                sum += 0.5f * voice[v].advance<Waveform, true>(mod, true);
+            else if (held && i > 0)
+                sum += 0.5f * voice[v].advance<Waveform>(mod, true);
+            else
+                sum += 0.5f * voice[v].next<Waveform>((static_cast<float>(v) + spread) * step + centre, y, widthIn[i], resetIn[i], mod, true, rate);
         }
         out[i] = sum;
     }

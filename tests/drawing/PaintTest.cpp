@@ -2,20 +2,13 @@
 // object is given back, clips balance, missing host objects are skipped and no non-finite value
 // reaches the host.
 #include "DrawnFixture.h"
+#include "host/DrawingChecks.h"
 
 using namespace kvtest;
 using kv_drawing::Colour;
 using kv_drawing::Point;
 
 namespace {
-
-std::vector<DrawCall::Kind> kinds(const std::vector<DrawCall>& calls)
-{
-    std::vector<DrawCall::Kind> k;
-    for (const DrawCall& c : calls)
-        k.push_back(c.kind);
-    return k;
-}
 
 // Position in the log of the first call of kind (for objectId when given), or -1.
 int indexOf(const RecordingDrawing& drawing, DrawCall::Kind kind, int objectId = 0)
@@ -24,14 +17,6 @@ int indexOf(const RecordingDrawing& drawing, DrawCall::Kind kind, int objectId =
         if (drawing.log[i].kind == kind && (objectId == 0 || drawing.log[i].objectId == objectId))
             return static_cast<int>(i);
     return -1;
-}
-
-void expectColour(const Colour& expected, const Colour& actual)
-{
-    EXPECT_EQ(expected.r, actual.r);
-    EXPECT_EQ(expected.g, actual.g);
-    EXPECT_EQ(expected.b, actual.b);
-    EXPECT_EQ(expected.a, actual.a);
 }
 
 // The drawn control placed at (10, 20, 50, 40) with value 0.5 in the given mode, and a recording

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "host/DrawingChecks.h"
 #include "host/GraphicsTestHost.h"
 #include "host/GuiTestHost.h"
 
@@ -88,22 +89,6 @@ void expectPoint(Point expected, Point actual, const char* what)
 {
     EXPECT_NEAR(expected.x, actual.x, 1e-3f) << what;
     EXPECT_NEAR(expected.y, actual.y, 1e-3f) << what;
-}
-
-void expectColour(const Colour& expected, const Colour& actual)
-{
-    EXPECT_NEAR(expected.r, actual.r, 1e-6f);
-    EXPECT_NEAR(expected.g, actual.g, 1e-6f);
-    EXPECT_NEAR(expected.b, actual.b, 1e-6f);
-    EXPECT_NEAR(expected.a, actual.a, 1e-6f);
-}
-
-std::vector<DrawCall::Kind> kinds(const std::vector<DrawCall>& calls)
-{
-    std::vector<DrawCall::Kind> k;
-    for (const DrawCall& c : calls)
-        k.push_back(c.kind);
-    return k;
 }
 
 // A pin write as (pin, value): bools 0 or 1. Fails the test unless it carries voice 0 and the
@@ -220,20 +205,20 @@ TEST(EqControl, PaintFillsWithAFadingGradientOutlinesAndDrawsTheHandle)
     const BrushState& gradient = calls[1].brush;
     ASSERT_EQ(BrushState::Gradient, gradient.kind);
     ASSERT_EQ(2u, gradient.stops.size());
-    expectColour({1, 0, 0, 0}, gradient.stops[0].colour);
-    expectColour({1, 0, 0, curve.a * 0.125f}, gradient.stops[1].colour);
+    expectColour({1, 0, 0, 0}, gradient.stops[0].colour, 1e-6f);
+    expectColour({1, 0, 0, curve.a * 0.125f}, gradient.stops[1].colour, 1e-6f);
     expectPoint({0, 50}, gradient.axis.start, "gradient start");
     expectPoint({0, 12.5f}, gradient.axis.end, "gradient end");
     EXPECT_TRUE(calls[1].extraPointerNull);
 
     EXPECT_EQ(BrushState::Solid, calls[2].brush.kind);
-    expectColour(curve, calls[2].brush.colour);
+    expectColour(curve, calls[2].brush.colour, 1e-6f);
     EXPECT_EQ(1.0f, calls[2].width);
     EXPECT_EQ(0, calls[2].strokeOptionsId);
     EXPECT_EQ(calls[1].path.id, calls[2].path.id);
 
-    expectColour(handle, calls[3].brush.colour);
-    expectColour(curve, calls[4].brush.colour);
+    expectColour(handle, calls[3].brush.colour, 1e-6f);
+    expectColour(curve, calls[4].brush.colour, 1e-6f);
     EXPECT_EQ(1.0f, calls[4].width);
     EXPECT_EQ(0, calls[4].strokeOptionsId);
 
@@ -244,8 +229,8 @@ TEST(EqControl, PaintFillsWithAFadingGradientOutlinesAndDrawsTheHandle)
     eq->paint();
     const std::vector<DrawCall> hovered = eq->drawing.drawing();
     ASSERT_EQ(6u, hovered.size());
-    expectColour(curve, hovered[3].brush.colour);
-    expectColour(handle, hovered[4].brush.colour);
+    expectColour(curve, hovered[3].brush.colour, 1e-6f);
+    expectColour(handle, hovered[4].brush.colour, 1e-6f);
 }
 
 TEST(EqControl, FirstPaintReadsEmptyColourTextsAsOpaqueBlack)
@@ -256,10 +241,10 @@ TEST(EqControl, FirstPaintReadsEmptyColourTextsAsOpaqueBlack)
     eq.paint();
     const std::vector<DrawCall> strokes = eq.drawing.calls(DrawCall::StrokePath);
     ASSERT_EQ(1u, strokes.size());
-    expectColour({0, 0, 0, 1}, strokes[0].brush.colour);
+    expectColour({0, 0, 0, 1}, strokes[0].brush.colour, 1e-6f);
     const std::vector<DrawCall> fills = eq.drawing.calls(DrawCall::FillPath);
     ASSERT_EQ(1u, fills.size());
-    expectColour({0, 0, 0, 0.125f}, fills[0].brush.stops.at(1).colour);
+    expectColour({0, 0, 0, 0.125f}, fills[0].brush.stops.at(1).colour, 1e-6f);
 }
 
 TEST(EqControl, RedrawsAreAskedOnlyForBellAndColourChangesOnceLaidOut)

@@ -48,10 +48,11 @@ TEST(CrossoverFilter, BandsFollowTheDesignAndEvenOrdersSumFlat)
             SCOPED_TRACE(::testing::Message() << "order " << order << ", " << hz << " Hz");
             const std::complex<double> s = prewarped(hz, cutoff, 48000.0);
             const auto out = sineRun(mono, {{order}, {0.6f}}, hz, 0.1);
-            const double high = fittedAmplitude(out[0], hz / 48000.0) / 0.1;
-            const double low = fittedAmplitude(out[1], hz / 48000.0) / 0.1;
-            EXPECT_NEAR(std::abs(highChain(damping, s)), high, 0.01 * high + 1e-4);
-            EXPECT_NEAR(std::abs(lowChain(damping, s)), low, 0.01 * low + 1e-4);
+            const std::vector<std::complex<double>> bands = complexGains(mono, {{order}, {0.6f}}, hz, 0.1);
+            const std::complex<double> high = bands[0];
+            const std::complex<double> low = bands[1];
+            EXPECT_TRUE(gainNear(highChain(damping, s), high, 0.01 * std::abs(high) + 1e-4));
+            EXPECT_TRUE(gainNear(lowChain(damping, s), low, 0.01 * std::abs(low) + 1e-4));
             if (order % 2 == 0) {
                 // Squared Butterworth bands: each half the level at the cutoff, and the two
                 // add up to an all-pass.
@@ -60,8 +61,8 @@ TEST(CrossoverFilter, BandsFollowTheDesignAndEvenOrdersSumFlat)
                     sum[i] = out[0][i] + out[1][i];
                 EXPECT_NEAR(1.0, fittedAmplitude(sum, hz / 48000.0) / 0.1, 0.005);
                 if (hz == cutoff) {
-                    EXPECT_NEAR(0.5, high, 0.005);
-                    EXPECT_NEAR(0.5, low, 0.005);
+                    EXPECT_NEAR(0.5, std::abs(high), 0.005);
+                    EXPECT_NEAR(0.5, std::abs(low), 0.005);
                 }
             }
         }

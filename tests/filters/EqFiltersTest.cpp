@@ -15,20 +15,20 @@ enum Shape { lowShelf, bell, highShelf };
 
 // Prototype response at the warped frequency w (1 at the cutoff) for linear gain a and
 // damping d: the bell's damping is d / sqrt(a); each shelf's corner is moved by a^(1/4).
-double designGain(Shape shape, double a, double d, double w)
+std::complex<double> designGain(Shape shape, double a, double d, double w)
 {
     const std::complex<double> j(0.0, 1.0);
     if (shape == bell) {
         const std::complex<double> s = j * w;
         const double k = d / std::sqrt(a);
-        return std::abs((s * s + a * k * s + 1.0) / (s * s + k * s + 1.0));
+        return (s * s + a * k * s + 1.0) / (s * s + k * s + 1.0);
     }
     const double r = std::sqrt(std::sqrt(a));
     const std::complex<double> s = shape == highShelf ? j * w / r : j * w * r;
     const std::complex<double> den = s * s + d * s + 1.0;
     if (shape == highShelf)
-        return std::abs((a * s * s + std::sqrt(a) * d * s + 1.0) / den);
-    return std::abs((s * s + std::sqrt(a) * d * s + a) / den);
+        return (a * s * s + std::sqrt(a) * d * s + 1.0) / den;
+    return (s * s + std::sqrt(a) * d * s + a) / den;
 }
 
 TEST(EqFilter, ShapesFollowTheirPrototypes)
@@ -50,8 +50,8 @@ TEST(EqFilter, ShapesFollowTheirPrototypes)
         SineRun run{layoutOf(u"Velna-EQ Filter"), c.mode, {0.6f, c.sharpness, c.gain}};
         for (double ratio : {1.0 / 8.0, 0.5, 1.0, 2.0, 8.0}) {
             const double hz = cutoff * ratio;
-            const double expected = designGain(c.shape, c.a, c.d, warped(hz, cutoff, 48000.0));
-            EXPECT_NEAR(expected, run.gain(hz), 0.005 * expected)
+            const std::complex<double> expected = designGain(c.shape, c.a, c.d, warped(hz, cutoff, 48000.0));
+            EXPECT_TRUE(gainNear(expected, run.response(hz), 0.005 * std::abs(expected)))
                 << "mode " << c.mode << ", gain " << c.gain << ", sharpness " << c.sharpness << ", at " << ratio
                 << " x cutoff";
         }
@@ -83,9 +83,9 @@ TEST(EqFilter, CutoffAboveTheLimitStaysJustUnderNyquist)
     // A pitch far above the scale takes the limit, 0.4999999 of the rate: the bell sits at
     // Nyquist, so a tone at a quarter of the rate is barely touched by a gain of x 1.943.
     SineRun run(layoutOf(u"Velna-EQ Filter"), 1, {5.0f, 0.1f, 0.1f});
-    const double expected = designGain(bell, exp2One, exp2Zero, warped(12000.0, 0.4999999 * 48000.0, 48000.0));
-    EXPECT_NEAR(expected, run.gain(12000.0), 0.005);
-    EXPECT_LT(expected, 1.02);
+    const std::complex<double> expected = designGain(bell, exp2One, exp2Zero, warped(12000.0, 0.4999999 * 48000.0, 48000.0));
+    EXPECT_TRUE(gainNear(expected, run.response(12000.0), 0.005));
+    EXPECT_LT(std::abs(expected), 1.02);
 }
 
 // Output of the mono filter in a mode over blocks of a sine, with the controls of each block.

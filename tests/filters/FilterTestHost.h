@@ -255,7 +255,24 @@ struct SineRun {
         return g;
     }
     double gain(double hz) const { return gains(hz).at(0); }
+    // The complex gains, amplitude and phase.
+    std::vector<std::complex<double>> responses(double hz) const
+    {
+        return complexGains(pins, {{selector}, controls, rate}, hz, amplitude, warmup / rate, measure / rate);
+    }
+    std::complex<double> response(double hz) const { return responses(hz).at(0); }
 };
+
+// Passes when a measured complex gain lies within tolerance of the expected one, so that a wrong
+// phase or sign fails as surely as a wrong level.
+inline ::testing::AssertionResult gainNear(std::complex<double> expected, std::complex<double> measured, double tolerance)
+{
+    if (std::abs(measured - expected) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "measured " << measured << " (|" << std::abs(measured) << "|, "
+                                         << std::arg(measured) << " rad), expected " << expected << " (|"
+                                         << std::abs(expected) << "|, " << std::arg(expected) << " rad)";
+}
 
 // The analog frequency variable s = j w / wc at hz for a bilinear design with cutoff cutoffHz.
 inline std::complex<double> prewarped(double hz, double cutoffHz, double rate)

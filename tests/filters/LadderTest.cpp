@@ -13,22 +13,22 @@ const FilterLayout stereo = layoutOf(u"Velna-Ladder Filter Stereo");
 
 // The ladder taken as linear: four equal one-pole stages L = 1 / (1 + s), the input scaled by
 // 1 + k/2 and the fourth stage fed back with gain k, and the nine taps of the mode pin.
-double ladderGain(int32_t mode, double resonance, double hz, double cutoffHz, double rate)
+std::complex<double> ladderGain(int32_t mode, double resonance, double hz, double cutoffHz, double rate)
 {
     const double k = 5.0 * resonance;
     const std::complex<double> L = 1.0 / (1.0 + prewarped(hz, cutoffHz, rate));
     const std::complex<double> L2 = L * L, L3 = L2 * L, L4 = L3 * L;
     const std::complex<double> u = (1.0 + 0.5 * k) / (1.0 + k * L4);
     switch (mode) {
-    case 1: return std::abs(u * L3);
-    case 2: return std::abs(u * L2);
-    case 3: return std::abs(2.0 * u * (L2 - L3));
-    case 4: return std::abs(u * (1.0 - L3));
-    case 5: return std::abs(u * (1.0 - L2));
-    case 6: return std::abs(u * (1.0 - L));
-    case 7: return std::abs(u * (1.0 - L + L4));
-    case 8: return std::abs(u);
-    default: return std::abs(u * L4);
+    case 1: return u * L3;
+    case 2: return u * L2;
+    case 3: return 2.0 * u * (L2 - L3);
+    case 4: return u * (1.0 - L3);
+    case 5: return u * (1.0 - L2);
+    case 6: return u * (1.0 - L);
+    case 7: return u * (1.0 - L + L4);
+    case 8: return u;
+    default: return u * L4;
     }
 }
 
@@ -40,9 +40,9 @@ TEST(LadderFilter, EveryTapFollowsTheLinearLadder)
         for (float resonance : {0.0f, 0.5f}) {
             for (double hz : {200.0, cutoff, 2.0 * cutoff, 8.0 * cutoff}) {
                 SCOPED_TRACE(::testing::Message() << "mode " << mode << ", resonance " << resonance << ", " << hz << " Hz");
-                const double expected = ladderGain(mode, resonance, hz, cutoff, 48000.0);
-                const double measured = gains(mono, {{mode}, {0.6f, resonance, 0.8f}}, hz)[0];
-                EXPECT_NEAR(expected, measured, 0.01 * expected + 1e-4);
+                const std::complex<double> expected = ladderGain(mode, resonance, hz, cutoff, 48000.0);
+                const std::complex<double> measured = complexGains(mono, {{mode}, {0.6f, resonance, 0.8f}}, hz)[0];
+                EXPECT_TRUE(gainNear(expected, measured, 0.01 * std::abs(expected) + 1e-4));
             }
         }
     }
@@ -83,10 +83,10 @@ TEST(LadderFilter, CutoffIsHeldAtTheLimit)
     for (float rate : {44100.0f, 48000.0f}) {
         const double limit = rate * 0.4535147;
         for (double hz : {5000.0, 15000.0}) {
-            const double expected = ladderGain(0, 0.0, hz, limit, rate);
+            const std::complex<double> expected = ladderGain(0, 0.0, hz, limit, rate);
             for (float pitch : {1.2f, 2.0f, 12.8f, 1e30f}) {
                 Settings s{{0}, {pitch, 0.0f, 0.8f}, rate};
-                EXPECT_NEAR(expected, gains(mono, s, hz)[0], 0.01) << rate << " Hz, pitch " << pitch << ", " << hz;
+                EXPECT_TRUE(gainNear(expected, complexGains(mono, s, hz)[0], 0.01)) << rate << " Hz, pitch " << pitch << ", " << hz;
             }
         }
     }
@@ -96,8 +96,8 @@ TEST(LadderFilter, DriveKeepsTheLevelUntilTheSaturatorsCompress)
 {
     const double cutoff = filters::pitchToHz(0.6f);
     for (float drive : {0.2f, 0.8f, 1.2f}) {
-        const double g = gains(mono, {{0}, {0.6f, 0.0f, drive}}, 200.0, 0.001)[0];
-        EXPECT_NEAR(ladderGain(0, 0.0, 200.0, cutoff, 48000.0), g, 0.01) << drive;
+        const std::complex<double> g = complexGains(mono, {{0}, {0.6f, 0.0f, drive}}, 200.0, 0.001)[0];
+        EXPECT_TRUE(gainNear(ladderGain(0, 0.0, 200.0, cutoff, 48000.0), g, 0.01)) << drive;
     }
     // Drive 2 scales an input of 0.5 by about 31: the first stage clips, so the level drops.
     const double loud = gains(mono, {{0}, {0.6f, 0.0f, 2.0f}}, 200.0, 0.5)[0];

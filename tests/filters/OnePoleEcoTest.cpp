@@ -22,9 +22,9 @@ EventList enableWith(const FilterLayout& pins, int32_t mode)
     return e;
 }
 
-// Runs the mono filter on a sine of the given frequency and returns the output's amplitude in
-// the steady state, measured over whole periods.
-double sineGain(int32_t mode, float pitch, double hz, float rate = 48000.0f)
+// Runs the mono filter on a sine of the given frequency and returns the output's complex gain in
+// the steady state.
+std::complex<double> sineResponse(int32_t mode, float pitch, double hz, float rate = 48000.0f)
 {
     FilterRig rig(u"Velna-1-Pole Eco", rate);
     EXPECT_TRUE(rig.ok());
@@ -38,19 +38,25 @@ double sineGain(int32_t mode, float pitch, double hz, float rate = 48000.0f)
         if (block >= warmBlocks)
             out.insert(out.end(), rig.buffer(4), rig.buffer(4) + frames);
     }
-    return amplitudeAt(out.data(), static_cast<int32_t>(out.size()), hz / rate);
+    std::vector<float> in(out.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(std::sin(2.0 * pi * hz / rate * static_cast<double>(warmBlocks * frames + static_cast<int32_t>(i))));
+    return fittedPhasor(out, hz / rate) / fittedPhasor(in, hz / rate);
+}
+double sineGain(int32_t mode, float pitch, double hz, float rate = 48000.0f)
+{
+    return std::abs(sineResponse(mode, pitch, hz, rate));
 }
 
 // The response of y[n] = (1 - a) y[n-1] + a x[n] and of x - y at hz.
-double lowPassGain(double a, double hz, double rate)
+std::complex<double> lowPassGain(double a, double hz, double rate)
 {
     const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * hz / rate);
-    return std::abs(a / (1.0 - (1.0 - a) * z1));
+    return a / (1.0 - (1.0 - a) * z1);
 }
-double highPassGain(double a, double hz, double rate)
+std::complex<double> highPassGain(double a, double hz, double rate)
 {
-    const std::complex<double> z1 = std::polar(1.0, -2.0 * pi * hz / rate);
-    return std::abs(1.0 - a / (1.0 - (1.0 - a) * z1));
+    return 1.0 - lowPassGain(a, hz, rate);
 }
 
 TEST(OnePoleEco, GainsFollowTheFirstOrderResponse)
@@ -66,8 +72,8 @@ TEST(OnePoleEco, GainsFollowTheFirstOrderResponse)
     for (const Case& c : cases) {
         const double a = 2.0 * pi * c.cutoff / 48000.0;
         SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << ", " << c.hz << " Hz");
-        EXPECT_NEAR(lowPassGain(a, c.hz, 48000.0), sineGain(0, c.pitch, c.hz), 0.002);
-        EXPECT_NEAR(highPassGain(a, c.hz, 48000.0), sineGain(1, c.pitch, c.hz), 0.002);
+        EXPECT_TRUE(gainNear(lowPassGain(a, c.hz, 48000.0), sineResponse(0, c.pitch, c.hz), 0.002));
+        EXPECT_TRUE(gainNear(highPassGain(a, c.hz, 48000.0), sineResponse(1, c.pitch, c.hz), 0.002));
     }
     // Sanity of the scale: the low-pass is about 3 dB down near its cutoff and passes the bass.
     EXPECT_NEAR(std::sqrt(0.5), sineGain(0, 0.5f, 300.0), 0.06);

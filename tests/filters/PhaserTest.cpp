@@ -20,7 +20,7 @@ const Feedback feedbacks[] = {{0.0f, 1.0 - 1.0 / 0.971344, 1.0},
 
 // n ((1 - |m|) + m W) with W = A^N / (1 - F z^-1 A^N), the all-pass A = (1 - s) / (1 + s) at the
 // warped frequency w and z^-1 the loop's one-sample delay at hz; a negative mix turns F.
-double designGain(int32_t stages, const Feedback& fb, float mix, double w, double hz, double rate)
+std::complex<double> designGain(int32_t stages, const Feedback& fb, float mix, double w, double hz, double rate)
 {
     const double m = std::max(-0.5, std::min(0.5, static_cast<double>(mix)));
     const double F = mix < 0.0f ? -fb.F : fb.F;
@@ -29,7 +29,7 @@ double designGain(int32_t stages, const Feedback& fb, float mix, double w, doubl
     const std::complex<double> chain = std::pow((1.0 - s) / (1.0 + s), count);
     const std::complex<double> delay = std::polar(1.0, -2.0 * pi * hz / rate);
     const std::complex<double> wet = chain / (1.0 - F * delay * chain);
-    return fb.n * std::abs((1.0 - std::fabs(m)) + m * wet);
+    return fb.n * ((1.0 - std::fabs(m)) + m * wet);
 }
 
 TEST(Phaser, ResponseFollowsTheAllPassChainWithItsFeedbackLoop)
@@ -49,8 +49,8 @@ TEST(Phaser, ResponseFollowsTheAllPassChainWithItsFeedbackLoop)
         // The notches of two and four stages, and points between them.
         for (double ratio : {0.25, 0.4142, 1.0, 2.4142, 4.0}) {
             const double hz = cutoff * ratio;
-            const double expected = designGain(c.stages, fb, c.mix, warped(hz, cutoff, 48000.0), hz, 48000.0);
-            EXPECT_NEAR(expected, run.gain(hz), 0.01 * expected + 0.002)
+            const std::complex<double> expected = designGain(c.stages, fb, c.mix, warped(hz, cutoff, 48000.0), hz, 48000.0);
+            EXPECT_TRUE(gainNear(expected, run.response(hz), 0.01 * std::abs(expected) + 0.002))
                 << c.stages << " stages, feedback " << fb.feedback << ", mix " << c.mix << ", at " << ratio
                 << " x break frequency";
         }

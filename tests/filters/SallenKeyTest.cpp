@@ -19,7 +19,7 @@ const Loop loops[] = {{0.0f, 0.971344, (1.0 - 0.971344) * 2.1333334}, {0.5f, 0.7
 // The loop with linear stages L = 1 / (1 + s) and the saturator taken as linear: the output u
 // solves u = L (L (x1 - fb) + fb - x2) + x2 with fb = (u + x2) e + xf; the feeds x1, xf, x2 are
 // multiples of the input scaled by m.
-double designGain(int32_t mode, const Loop& loop, double w)
+std::complex<double> designGain(int32_t mode, const Loop& loop, double w)
 {
     const std::complex<double> L = 1.0 / std::complex<double>(1.0, w);
     const double e = loop.e;
@@ -36,7 +36,7 @@ double designGain(int32_t mode, const Loop& loop, double w)
     }
     const std::complex<double> band = L - L * L;
     const std::complex<double> u = (L * L * x1 + (1.0 - L) * x2 + band * (e * x2 + xf)) / (1.0 - e * band);
-    return loop.m * std::abs(u);
+    return loop.m * u;
 }
 
 TEST(SallenKey, FeedsFollowTheTwoStageLoop)
@@ -47,8 +47,8 @@ TEST(SallenKey, FeedsFollowTheTwoStageLoop)
             SineRun run{layoutOf(u"Velna-Sallen-Key Filter"), mode, {0.5f, loop.resonance, 0.8f}};
             for (double ratio : {0.5, 1.0, 2.0}) {
                 const double hz = cutoff * ratio;
-                const double expected = designGain(mode, loop, warped(hz, cutoff, 48000.0));
-                EXPECT_NEAR(expected, run.gain(hz), 0.015 * expected + 0.002)
+                const std::complex<double> expected = designGain(mode, loop, warped(hz, cutoff, 48000.0));
+                EXPECT_TRUE(gainNear(expected, run.response(hz), 0.015 * std::abs(expected) + 0.002))
                     << "resonance " << loop.resonance << ", mode " << mode << ", at " << ratio << " x cutoff";
             }
         }

@@ -17,7 +17,7 @@ const Damping dampingAt0{0.971344, 2.1333334 * 0.971344 - 0.1333333};
 const Damping dampingAt1{0.721311, 2.1333334 * 0.242836 - 0.1333333};
 
 // |c N(s) / (s^2 + k s + 1)| at s = j w for the numerator of each mode.
-double designGain(int32_t mode, Damping d, double w)
+std::complex<double> designGain(int32_t mode, Damping d, double w)
 {
     const std::complex<double> s(0.0, w);
     std::complex<double> n;
@@ -31,7 +31,7 @@ double designGain(int32_t mode, Damping d, double w)
     case 7: n = s * s - d.k * s + 1.0; break;
     default: n = 1.0; break;
     }
-    return d.c * std::abs(n / (s * s + d.k * s + 1.0));
+    return d.c * n / (s * s + d.k * s + 1.0);
 }
 
 TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
@@ -49,8 +49,8 @@ TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
             SineRun run{layoutOf(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
             for (double ratio : {0.5, 1.0, 2.0}) {
                 const double hz = cutoff * ratio;
-                const double expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
-                EXPECT_NEAR(expected, run.gain(hz), 0.015 * expected + 0.002)
+                const std::complex<double> expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
+                EXPECT_TRUE(gainNear(expected, run.response(hz), 0.015 * std::abs(expected) + 0.002))
                     << "pitch " << c.pitch << ", resonance " << c.resonance << ", mode " << mode << ", at "
                     << ratio << " x cutoff";
             }

@@ -104,4 +104,4 @@ TEST_P(GuiHostileHost, SurvivesHostileValuesAndSendsOnlyDeclaredPins)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGuiModules, GuiHostileHost, testing::ValuesIn(modulesOfKind(kv::kindGui)),
-                         [](const testing::TestParamInfo<ModuleInfo>& info) { return info.param.name(); });
+                         [](const testing::TestParamInfo<ModuleInfo>& row) { return row.param.name(); });

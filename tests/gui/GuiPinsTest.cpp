@@ -191,6 +191,8 @@ TEST(GuiPins, Utf8TextIsDecodedWithEachMalformedPartReplaced)
         {"\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
         {"\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
         {"\xC0\x80", bad + bad},                 // overlong
+        {"\xE0\x80\x80", bad + bad + bad},       // overlong three-byte forms
+        {"\xE0\x9F\xBF", bad + bad + bad},
         {"\xED\xA0\x80", bad + bad + bad},       // an encoded surrogate
         {"\xF4\x90\x80\x80", bad + bad + bad + bad}, // above U+10FFFF
         {"a\xE2\x82", u"a" + bad},               // cut short at the end

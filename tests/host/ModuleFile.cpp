@@ -12,21 +12,27 @@
 
 namespace kvtest {
 
+std::string platformPath(const std::string& path)
+{
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/')
+        return "Z:" + path;
+#endif
+    return path;
+}
+
 std::string modulePath(const std::string& deliverable)
 {
     const char* dir = std::getenv("KV_MODULE_DIR");
-    std::string path = dir ? dir : KV_DEFAULT_MODULE_DIR;
-#if defined(_WIN32)
-    // Under wine the build's absolute Unix paths live on drive Z:.
-    if (!path.empty() && path[0] == '/')
-        path = "Z:" + path;
-#endif
-    return path + "/" + deliverable + ".kvm";
+    return platformPath(std::string(dir ? dir : KV_DEFAULT_MODULE_DIR) + "/" + deliverable + ".kvm");
 }
 
-ModuleFile::ModuleFile(const std::string& deliverable)
+ModuleFile::ModuleFile(const std::string& deliverable) { open(modulePath(deliverable)); }
+
+ModuleFile::ModuleFile(const AtPath& file) { open(platformPath(file.path)); }
+
+void ModuleFile::open(const std::string& path)
 {
-    const std::string path = modulePath(deliverable);
 #if defined(_WIN32)
     HMODULE module = LoadLibraryA(path.c_str());
     handle = reinterpret_cast<void*>(module);

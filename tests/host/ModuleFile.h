@@ -9,10 +9,18 @@ namespace kvtest {
 
 // Full path of a deliverable in the directory the build wrote the modules to (KV_MODULE_DIR).
 std::string modulePath(const std::string& deliverable);
+// A path as this platform's file functions take it: under wine, absolute Unix paths (the
+// build's) are reached through drive Z:.
+std::string platformPath(const std::string& path);
 
 class ModuleFile {
 public:
     explicit ModuleFile(const std::string& deliverable);
+    // The file at path, whatever its name (a baseline build's file copied aside, say).
+    struct AtPath {
+        std::string path;
+    };
+    explicit ModuleFile(const AtPath& file);
     ~ModuleFile();
     ModuleFile(const ModuleFile&) = delete;
     ModuleFile& operator=(const ModuleFile&) = delete;
@@ -26,6 +34,8 @@ public:
     void unload();
 
 private:
+    void open(const std::string& path);
+
     void* handle = nullptr;
     MP_GetFactoryFn entry = nullptr;
     std::string loadError;

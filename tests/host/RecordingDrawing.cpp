@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& s, const gd::Colour& c)
 // ---- The objects handed out ----
 
 struct RecordingDrawing::Object {
-    Object(RecordingDrawing& owner, const char* kind) : owner(owner), kind(kind) {}
+    Object(RecordingDrawing& drawing, const char* label) : owner(drawing), kind(label) {}
     virtual ~Object() = default;
     virtual const void* interfacePointer() = 0;
     std::string name() const { return std::string(kind) + "#" + std::to_string(id); }
@@ -49,7 +49,7 @@ namespace recording {
 
 template <class Interface>
 struct Counted : Interface, RecordingDrawing::Object {
-    Counted(RecordingDrawing& owner, const char* kind) : Object(owner, kind) {}
+    Counted(RecordingDrawing& drawing, const char* label) : Object(drawing, label) {}
 
     int32_t queryInterface(const kv::Guid& iid, void** out) override
     {
@@ -91,7 +91,7 @@ using recording::Counted;
 using recording::CountedResource;
 
 struct RecordingDrawing::Factory : Counted<gd::DrawingFactory> {
-    explicit Factory(RecordingDrawing& owner) : Counted(owner, "factory") {}
+    explicit Factory(RecordingDrawing& drawing) : Counted(drawing, "factory") {}
 
     int32_t createPathShape(gd::PathShape** out) override;
     int32_t reservedSlot4() override { return kv::MP_OK; }
@@ -102,7 +102,7 @@ struct RecordingDrawing::Factory : Counted<gd::DrawingFactory> {
 };
 
 struct RecordingDrawing::SolidBrushObject : CountedResource<gd::SolidBrush> {
-    SolidBrushObject(RecordingDrawing& owner, gd::Colour colour) : CountedResource(owner, "solidBrush"), colour(colour) {}
+    SolidBrushObject(RecordingDrawing& drawing, gd::Colour initial) : CountedResource(drawing, "solidBrush"), colour(initial) {}
 
     int32_t setColour(const gd::Colour* c) override
     {
@@ -122,17 +122,17 @@ struct RecordingDrawing::SolidBrushObject : CountedResource<gd::SolidBrush> {
 };
 
 struct RecordingDrawing::StopList : CountedResource<gd::GradientStopList> {
-    StopList(RecordingDrawing& owner, std::vector<gd::GradientStop> stops)
-        : CountedResource(owner, "stopList"), stops(std::move(stops))
+    StopList(RecordingDrawing& drawing, std::vector<gd::GradientStop> list)
+        : CountedResource(drawing, "stopList"), stops(std::move(list))
     {
     }
     std::vector<gd::GradientStop> stops;
 };
 
 struct RecordingDrawing::GradientBrushObject : CountedResource<gd::GradientBrush> {
-    GradientBrushObject(RecordingDrawing& owner, std::vector<gd::GradientStop> stops, gd::GradientAxis axis,
-                        gd::BrushOptions options)
-        : CountedResource(owner, "gradientBrush"), stops(std::move(stops)), axis(axis), options(options)
+    GradientBrushObject(RecordingDrawing& drawing, std::vector<gd::GradientStop> list, gd::GradientAxis brushAxis,
+                        gd::BrushOptions brushOptions)
+        : CountedResource(drawing, "gradientBrush"), stops(std::move(list)), axis(brushAxis), options(brushOptions)
     {
     }
     std::vector<gd::GradientStop> stops;
@@ -141,12 +141,12 @@ struct RecordingDrawing::GradientBrushObject : CountedResource<gd::GradientBrush
 };
 
 struct RecordingDrawing::Stroke : CountedResource<gd::StrokeOptions> {
-    Stroke(RecordingDrawing& owner, gd::StrokeSpec style) : CountedResource(owner, "strokeOptions"), style(style) {}
+    Stroke(RecordingDrawing& drawing, gd::StrokeSpec spec) : CountedResource(drawing, "strokeOptions"), style(spec) {}
     gd::StrokeSpec style;
 };
 
 struct RecordingDrawing::Path : CountedResource<gd::PathShape> {
-    explicit Path(RecordingDrawing& owner) : CountedResource(owner, "path") {}
+    explicit Path(RecordingDrawing& drawing) : CountedResource(drawing, "path") {}
 
     int32_t openBuilder(gd::PathBuilder** out) override;
 
@@ -159,20 +159,20 @@ struct RecordingDrawing::Path : CountedResource<gd::PathShape> {
 };
 
 struct RecordingDrawing::Builder : Counted<gd::PathBuilder> {
-    Builder(RecordingDrawing& owner, Path& path) : Counted(owner, "builder"), path(path) {}
+    Builder(RecordingDrawing& drawing, Path& target) : Counted(drawing, "builder"), path(target) {}
 
     // Logs the call and tells whether the builder may still take segments.
-    bool accept(DrawCall::Kind kind, bool argumentsFinite)
+    bool accept(DrawCall::Kind call, bool argumentsFinite)
     {
-        owner.record(kind).objectId = id;
+        owner.record(call).objectId = id;
         if (refs <= 0)
-            owner.fail(name() + " used after release by " + kindName(kind));
+            owner.fail(name() + " used after release by " + kindName(call));
         if (path.closed) {
-            owner.fail(std::string(kindName(kind)) + " on a closed builder");
+            owner.fail(std::string(kindName(call)) + " on a closed builder");
             return false;
         }
         if (!argumentsFinite) {
-            owner.fail(std::string("non-finite point in ") + kindName(kind));
+            owner.fail(std::string("non-finite point in ") + kindName(call));
             return false;
         }
         return true;

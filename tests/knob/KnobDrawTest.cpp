@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "KnobFixture.h"
+#include "host/DrawingChecks.h"
 
 using namespace kvtest;
 using namespace kvtest::knob;
@@ -19,22 +20,6 @@ const float infinity = std::numeric_limits<float>::infinity();
         EXPECT_EQ(result, (knob).control.paint((knob).drawing));                         \
         EXPECT_EQ("", (knob).control.paintProblems) << (knob).drawing.describeLog();     \
     } while (0)
-
-std::vector<DrawCall::Kind> kinds(const std::vector<DrawCall>& calls)
-{
-    std::vector<DrawCall::Kind> k;
-    for (const DrawCall& c : calls)
-        k.push_back(c.kind);
-    return k;
-}
-
-void expectColourNear(const Colour& expected, const Colour& actual)
-{
-    EXPECT_NEAR(expected.r, actual.r, 1e-5);
-    EXPECT_NEAR(expected.g, actual.g, 1e-5);
-    EXPECT_NEAR(expected.b, actual.b, 1e-5);
-    EXPECT_NEAR(expected.a, actual.a, 1e-5);
-}
 
 // A knob placed at (10, 20, 50, 40): centre (30, 30), radius 10.
 struct PlacedKnob : KnobFixture {
@@ -106,7 +91,7 @@ TEST(KnobPaint, DiscInBodyColourAndPointerLineAtTheValuesAngle)
         EXPECT_EQ(30.0f, disc.ellipse.centre.y);
         EXPECT_EQ(10.0f, disc.ellipse.radiusX);
         EXPECT_EQ(10.0f, disc.ellipse.radiusY);
-        expectColourNear(Colour{1.0f, 0.2158605f, 0.0f, 1.0f}, disc.brush.colour);
+        expectColour(Colour{1.0f, 0.2158605f, 0.0f, 1.0f}, disc.brush.colour, 1e-5);
 
         const DrawCall& line = calls[1];
         EXPECT_EQ(30.0f, line.from.x);
@@ -114,7 +99,7 @@ TEST(KnobPaint, DiscInBodyColourAndPointerLineAtTheValuesAngle)
         EXPECT_NEAR(c.endX, line.to.x, 1e-3) << "value " << c.value;
         EXPECT_NEAR(c.endY, line.to.y, 1e-3) << "value " << c.value;
         EXPECT_FLOAT_EQ(1.6f, line.width);
-        expectColourNear(Colour{1.0f, 0.0f, 0.0f, 0.5019608f}, line.brush.colour);
+        expectColour(Colour{1.0f, 0.0f, 0.0f, 0.5019608f}, line.brush.colour, 1e-5);
         ASSERT_NE(0, line.strokeOptionsId);
         EXPECT_EQ(2, line.strokeSpec.startCap);
         EXPECT_EQ(2, line.strokeSpec.endCap);
@@ -147,7 +132,7 @@ TEST(KnobPaint, BeforeLayoutDrawsAtZeroSize)
     EXPECT_EQ(0.0f, calls[0].ellipse.radiusX);
     EXPECT_EQ(0.0f, calls[1].width);
     // Empty colour texts are opaque black.
-    expectColourNear(Colour{0, 0, 0, 1}, calls[0].brush.colour);
+    expectColour(Colour{0, 0, 0, 1}, calls[0].brush.colour, 1e-5);
 }
 
 TEST(KnobPaint, MissingHostObjectsSkipWhatNeedsThem)

@@ -75,7 +75,7 @@ TEST_P(KnobMenu, ItemsReachTheSinkWithValueAndFlags)
 }
 
 INSTANTIATE_TEST_SUITE_P(EnumList, KnobMenu, testing::ValuesIn(menuCases),
-                         [](const testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<MenuCase>& row) { return std::string(row.param.name); });
 
 TEST(KnobMenuBuild, EveryRequestWalksTheItemsAfreshAndTheMenuPinsRedrawNothing)
 {

@@ -12,7 +12,7 @@ using namespace kvtest;
 
 namespace {
 
-const std::vector<PinInfo> shaperPins = {selectorIn, audioIn, audioIn, boolIn, audioOut};
+const std::vector<PinInfo>& shaperPins = tablePins(u"Velna-Anti-Aliasing");
 constexpr int32_t pinMode = 0, pinWidth = 1, pinSignal = 2, pinBipolar = 3, pinOutput = 4;
 
 // The shaper over the given signal samples with one width; the signal does not stream, so the

@@ -20,7 +20,6 @@ const float inf = std::numeric_limits<float>::infinity();
 
 struct Generator {
     const char16_t* id;
-    std::vector<PinInfo> pins;
     int32_t pitch;
     int32_t reset;
     std::vector<int32_t> controls; // the other audio inputs: sync, width, reset, modulation
@@ -30,13 +29,13 @@ struct Generator {
 constexpr int32_t pinEnable = 0, pinWave = 1;
 
 const Generator generators[] = {
-    {u"Velna-Oscillator DPW", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 3, {3, 4, 5}, {}},
-    {u"Velna-Oscillator DPW Sync", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 4, {3, 4, 5, 6}, {}},
-    {u"Velna-Oscillator polyBLEP", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 2, 5, {3, 4, 5, 6}, {}},
-    {u"Velna-Oscillator Unison polyBLEP", {boolIn, selectorIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, 3, 7, {4, 5, 6, 7, 8}, {{2, 3}}},
+    {u"Velna-Oscillator DPW", 2, 3, {3, 4, 5}, {}},
+    {u"Velna-Oscillator DPW Sync", 2, 4, {3, 4, 5, 6}, {}},
+    {u"Velna-Oscillator polyBLEP", 2, 5, {3, 4, 5, 6}, {}},
+    {u"Velna-Oscillator Unison polyBLEP", 3, 7, {4, 5, 6, 7, 8}, {{2, 3}}},
 };
 
-int32_t outputOf(const Generator& g) { return static_cast<int32_t>(g.pins.size()) - 1; }
+int32_t outputOf(const Generator& g) { return static_cast<int32_t>(tablePins(g.id).size()) - 1; }
 
 std::string nameOf(const Generator& g) { return std::string(g.id, g.id + std::char_traits<char16_t>::length(g.id)); }
 
@@ -52,7 +51,7 @@ std::string streamingReports(const AudioTestHost& host)
 // An enabled generator at 440 Hz with moderate values on its other inputs.
 GeneratorRun enabledRun(const Generator& g, int32_t frames, int32_t wave)
 {
-    GeneratorRun run(g.id, g.pins, frames);
+    GeneratorRun run(g.id, tablePins(g.id), frames);
     run.fill(g.pitch, 0.5f);
     float level = 0.05f;
     for (int32_t pin : g.controls) {
@@ -97,7 +96,7 @@ TEST(BandLimitedOscillators, EnableReportsStreamingAndDisabledOutputIsSilentUnti
         AudioTestHost host;
         AudioObject object("Velna-Oscillator", g.id, host);
         ASSERT_TRUE(object.ok());
-        object.setupBuffers(g.pins, 64);
+        object.setupBuffers(tablePins(g.id), 64);
         object.fill(g.pitch, 0.5f);
         const int32_t out = outputOf(g);
         for (int32_t pin : g.controls)
@@ -138,7 +137,7 @@ TEST(BandLimitedOscillators, UnusableSampleRateRendersSilenceUntilAUsableOneArri
             host.sleepCountdownValue = 1000; // silence is rendered, not slept through
             AudioObject object("Velna-Oscillator", g.id, host);
             ASSERT_TRUE(object.ok());
-            object.setupBuffers(g.pins, 64);
+            object.setupBuffers(tablePins(g.id), 64);
             object.fill(g.pitch, 0.5f);
             for (int32_t pin : g.controls)
                 object.fill(pin, 0.0f);
@@ -169,9 +168,9 @@ TEST(BandLimitedOscillators, WaveSelectorTakesZeroToThreeAndIgnoresOtherValues)
             run.set(pinWave, 4, 1).set(pinWave, -1, 100).set(pinWave, 1 << 30, 130);
             EXPECT_EQ(expected, run.render());
         }
-        GeneratorRun unset(g.id, g.pins, 256); // no wave value ever: the saw
+        GeneratorRun unset(g.id, tablePins(g.id), 256); // no wave value ever: the saw
         unset.fill(g.pitch, 0.5f).set(pinEnable, 1);
-        GeneratorRun saw(g.id, g.pins, 256);
+        GeneratorRun saw(g.id, tablePins(g.id), 256);
         saw.fill(g.pitch, 0.5f).set(pinWave, 0).set(pinEnable, 1);
         EXPECT_EQ(saw.render(), unset.render());
     }

@@ -14,7 +14,7 @@ using namespace kvtest;
 
 namespace {
 
-const std::vector<PinInfo> crossModPins = {boolIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& crossModPins = tablePins(u"Velna-X-Mod");
 constexpr int32_t pinFrequency = 1, pinReset = 2, pinOffset = 3;
 
 GeneratorRun crossMod(int32_t frames, float frequency)

@@ -15,8 +15,8 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> dpwPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
-const std::vector<PinInfo> dpwSyncPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& dpwPins = tablePins(u"Velna-Oscillator DPW");
+const std::vector<PinInfo>& dpwSyncPins = tablePins(u"Velna-Oscillator DPW Sync");
 namespace dpw {
 constexpr int32_t enable = 0, wave = 1, pitch = 2, reset = 3, mod = 4, width = 5;
 }
@@ -191,6 +191,23 @@ TEST(DpwOscillatorSync, SlaveRunsFasterAndRestartsAtEveryMasterWrap)
             }
         }
         EXPECT_GT(slaveSamples, 150);
+    }
+}
+
+TEST(DpwOscillatorSync, WavePhaseBesideANegativeWholeNumberKeepsTheMixFiniteAtHugeRatios)
+{
+    // The second frame leaves room for a ratio of about 1.7e15 (pitch -4, sync 10), and
+    // modulation -8 puts the wave phase one float step from -8. A wrap of 1 or more would
+    // stretch the crossfade window far beyond the fast cosine's range, which turns infinite.
+    for (int32_t wave : {saw, pulse, triangle, sine}) {
+        GeneratorRun run = syncRun(2, wave, 0.0f, -1.0f);
+        run.sampleRate = 48000.0f;
+        run.inputs.at(dsync::pitch)[1] = -4.0f;
+        run.inputs.at(dsync::sync)[1] = 10.0f;
+        run.inputs.at(dsync::mod)[1] = -8.0f;
+        const std::vector<float> out = run.render();
+        ASSERT_EQ(2u, out.size());
+        EXPECT_TRUE(allFinite(out)) << "wave " << wave << ": " << out[0] << ", " << out[1];
     }
 }
 

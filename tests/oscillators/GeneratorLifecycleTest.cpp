@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "host/AudioObject.h"
+#include "GeneratorRun.h"
 #include "host/HostLog.h"
 
 using namespace kvtest;
@@ -17,7 +17,6 @@ namespace {
 
 struct Generator {
     const char16_t* id;
-    std::vector<PinInfo> pins;
     std::vector<int32_t> outputs;
     std::map<int32_t, float> inputs; // constant audio inputs
     bool readsRateOnEnable = false;  // reads the rate when a pin changes, not per span
@@ -27,15 +26,15 @@ struct Generator {
 const std::vector<Generator>& generators()
 {
     static const std::vector<Generator> list = {
-        {u"Velna-LFO Saw", {boolIn, audioIn, audioIn, audioIn, audioOut}, {4}, {{1, 0.5f}}, true},
-        {u"Velna-LFO Simple", {boolIn, selectorIn, audioIn, audioIn, audioIn, boolIn, audioOut}, {6}, {{2, 0.5f}}},
-        {u"Velna-LFO Stereo", {boolIn, audioIn, audioIn, audioIn, audioIn, boolIn, audioOut, audioOut}, {6, 7}, {{1, 0.5f}, {4, 0.25f}}},
-        {u"Velna-LFO Triangle", {boolIn, audioIn, audioIn, audioIn, boolIn, audioOut}, {5}, {{1, 0.5f}}},
-        {u"Velna-LFO", {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, boolIn, audioOut}, {7}, {{2, 0.5f}, {3, 0.3f}}},
-        {u"Velna-Noise", {boolIn, audioOut}, {1}, {}},
-        {u"Velna-Phasor", {boolIn, audioIn, audioIn, audioIn, boolIn, audioOut, audioOut}, {5, 6}, {{1, 0.5f}}},
-        {u"Velna-Sine", {boolIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut}, {8}, {{1, 0.5f}, {2, 0.1f}, {7, 0.3f}}},
-        {u"Velna-X-Mod", {boolIn, audioIn, audioIn, audioIn, audioOut}, {4}, {{1, 0.044f}}, false, true},
+        {u"Velna-LFO Saw", {4}, {{1, 0.5f}}, true},
+        {u"Velna-LFO Simple", {6}, {{2, 0.5f}}},
+        {u"Velna-LFO Stereo", {6, 7}, {{1, 0.5f}, {4, 0.25f}}},
+        {u"Velna-LFO Triangle", {5}, {{1, 0.5f}}},
+        {u"Velna-LFO", {7}, {{2, 0.5f}, {3, 0.3f}}},
+        {u"Velna-Noise", {1}, {}},
+        {u"Velna-Phasor", {5, 6}, {{1, 0.5f}}},
+        {u"Velna-Sine", {8}, {{1, 0.5f}, {2, 0.1f}, {7, 0.3f}}},
+        {u"Velna-X-Mod", {4}, {{1, 0.044f}}, false, true},
     };
     return list;
 }
@@ -48,9 +47,9 @@ struct GeneratorObject {
     {
         if (!object.ok())
             return;
-        object.setupBuffers(g.pins, 64);
-        for (int32_t pin = 0; pin < static_cast<int32_t>(g.pins.size()); ++pin) {
-            if (g.pins[static_cast<size_t>(pin)].type == kv::pinTypeAudio && !object.isOutput(pin))
+        object.setupBuffers(tablePins(g.id), 64);
+        for (int32_t pin = 0; pin < static_cast<int32_t>(tablePins(g.id).size()); ++pin) {
+            if (tablePins(g.id)[static_cast<size_t>(pin)].type == kv::pinTypeAudio && !object.isOutput(pin))
                 object.fill(pin, g.inputs.count(pin) ? g.inputs.at(pin) : 0.0f);
         }
         object.prepare();

@@ -13,8 +13,17 @@
 #include <vector>
 
 #include "host/AudioObject.h"
+#include "host/ModuleTable.h"
 
 namespace kvtest {
+
+// The pins of a generator as the module table holds them (none when the table lacks it).
+inline const std::vector<PinInfo>& tablePins(const std::u16string& identifier)
+{
+    static const std::vector<PinInfo> none;
+    const ModuleInfo* row = findModule(identifier);
+    return row ? row->pins : none;
+}
 
 struct GeneratorRun {
     GeneratorRun(std::u16string identifier, std::vector<PinInfo> pinList, int32_t frameCount)

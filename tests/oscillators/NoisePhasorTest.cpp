@@ -11,8 +11,8 @@ using namespace kvtest;
 
 namespace {
 
-const std::vector<PinInfo> noisePins = {boolIn, audioOut};
-const std::vector<PinInfo> phasorPins = {boolIn, audioIn, audioIn, audioIn, boolIn, audioOut, audioOut};
+const std::vector<PinInfo>& noisePins = tablePins(u"Velna-Noise");
+const std::vector<PinInfo>& phasorPins = tablePins(u"Velna-Phasor");
 constexpr int32_t pinPitch = 1, pinOffset = 3, pinBipolar = 4, pinIncrement = 5, pinRamp = 6;
 
 std::vector<float> noise(int32_t frames)

@@ -13,7 +13,7 @@ using namespace kvtest;
 
 namespace {
 
-const std::vector<PinInfo> alphaPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& alphaPins = tablePins(u"Velna-Oscillator Alpha");
 constexpr int32_t pinEnable = 0, pinVariant = 1, pinPitch = 2, pinSync = 3, pinWidth = 4, pinOutput = 7;
 constexpr int32_t gatedSaw = 0, gatedSquare = 1;
 
@@ -32,7 +32,7 @@ TEST(OscillatorAlpha, WithoutAGateItIsTheCentredSawOrSquare)
 {
     // A width below three slave increments (or one that leaves no room above it) turns the
     // gate off: the saw of the plain polyBLEP oscillator, or a square low then high.
-    const std::vector<PinInfo> plainPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+    const std::vector<PinInfo>& plainPins = tablePins(u"Velna-Oscillator");
     GeneratorRun plain(u"Velna-Oscillator", plainPins, 400);
     plain.sampleRate = 44000.0f;
     plain.fill(2, 0.5f).set(1, 0).set(0, 1);
@@ -84,6 +84,23 @@ TEST(OscillatorAlpha, GateSwitchesTheSawOnForTheLastPartOfEachSlaveCycle)
         }
         EXPECT_GT(late, 100);
     }
+}
+
+TEST(OscillatorAlpha, GateNeverOpensOrClosesWithinThreeSlaveIncrementsOfASlaveWrap)
+{
+    // sync 0.13 at 440 Hz and 44 kHz: a slave increment si = 2^1.3 x 0.01, about 0.0246. A
+    // width below 3 si leaves the gate off (the output of width 0); a width above 1 - 3 si is
+    // held there, so the narrowest opening lasts three slave increments whatever is asked.
+    const double si = std::pow(2.0, 1.3) * 0.01;
+    auto render = [](double width) { return alphaRun(400, gatedSaw, 0.13f, static_cast<float>(width)).render(); };
+    const std::vector<float> closed = render(0.0);
+    const std::vector<float> narrowest = render(1.0);
+    for (double k : {2.1, 2.5, 2.9}) {
+        EXPECT_EQ(closed, render(k * si)) << k << " slave increments";
+        EXPECT_EQ(narrowest, render(1.0 - k * si)) << "1 - " << k << " slave increments";
+    }
+    EXPECT_NE(closed, render(3.1 * si));
+    EXPECT_NE(narrowest, render(1.0 - 3.1 * si));
 }
 
 TEST(OscillatorAlpha, PitchIsHeldAtAQuarterOfTheSampleRate)

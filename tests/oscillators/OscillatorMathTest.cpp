@@ -1,5 +1,7 @@
 // The generators' shared numeric helpers and phase steps, checked at their stated values and
-// accuracies. These are the only tests that include module code instead of loading the file.
+// accuracies. Apart from the hard-sync references, which take fastPow2 from here to form the
+// module's own ratios, these are the only tests that include module code instead of loading
+// the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "modules/oscillators/OscillatorMath.h"
+#include "modules/oscillators/dsp/Math.h"
 
 using namespace osc;
 
@@ -95,19 +97,19 @@ TEST(OscillatorMath, PolyBlepResidualCoversTwoSamplesAroundTheWrap)
     EXPECT_NEAR(-1.0 / 36.0, polyBlepResidual(0.5f, 0.6f, 0.4f, 1.0f / 0.6f), 1e-6);
 }
 
-TEST(OscillatorMath, WrapsDifferOnlyAtNegativeWholeNumbers)
+TEST(OscillatorMath, WrapsTakeTheFloorFractionOrTheSignedOne)
 {
     struct Case {
-        float x, floorFraction, fastFraction, truncFraction;
+        float x, floorFraction, truncFraction;
     };
     const Case cases[] = {
-        {-1.0f, 0.0f, 1.0f, 0.0f},      {-0.25f, 0.75f, 0.75f, -0.25f}, {2.0f, 0.0f, 0.0f, 0.0f},
-        {2.5f, 0.5f, 0.5f, 0.5f},       {-2.75f, 0.25f, 0.25f, -0.75f}, {0.0f, 0.0f, 0.0f, 0.0f},
-        {1e30f, 0.0f, 0.0f, 0.0f},      {-1e30f, 0.0f, 0.0f, 0.0f},     {8388608.5f, 0.0f, 0.0f, 0.0f},
+        {-1.0f, 0.0f, 0.0f},      {-0.25f, 0.75f, -0.25f}, {2.0f, 0.0f, 0.0f},      {2.5f, 0.5f, 0.5f},
+        {-2.75f, 0.25f, -0.75f},  {0.0f, 0.0f, 0.0f},      {1e30f, 0.0f, 0.0f},     {-1e30f, 0.0f, 0.0f},
+        {8388608.5f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.floorFraction, floorFrac(c.x)) << c.x;
-        EXPECT_EQ(c.fastFraction, fastFrac(c.x)) << c.x;
+        EXPECT_EQ(c.floorFraction, floorFrac(c.x)) << c.x;
         EXPECT_EQ(c.truncFraction, truncFrac(c.x)) << c.x;
     }
     // The library's definitions across many magnitudes, signed zeros included.
@@ -115,17 +117,44 @@ TEST(OscillatorMath, WrapsDifferOnlyAtNegativeWholeNumbers)
         for (int step = 0; step < 256; ++step) {
             const float x = std::ldexp(1.0f + static_cast<float>(step) / 256.0f, exponent);
             for (float v : {x, -x, 0.0f, -0.0f}) {
-                const float fast = v >= 0.0f ? v - std::trunc(v) : v - std::trunc(v - 1.0f);
-                ASSERT_EQ(fast, fastFrac(v)) << v;
+                ASSERT_EQ(v - std::floor(v), floorFrac(v)) << v;
                 ASSERT_EQ(v - std::floor(v), floorFrac(v)) << v;
                 ASSERT_EQ(std::signbit(v - std::trunc(v)), std::signbit(truncFrac(v))) << v;
             }
         }
     }
     // Huge and non-finite arguments stay defined (no conversion out of range).
-    EXPECT_TRUE(std::isnan(fastFrac(qnan)));
+    EXPECT_TRUE(std::isnan(floorFrac(qnan)));
     EXPECT_TRUE(std::isnan(floorFrac(inf)));
-    EXPECT_TRUE(std::isnan(fastFrac(-inf)));
+    EXPECT_TRUE(std::isnan(floorFrac(-inf)));
+}
+
+TEST(OscillatorMath, WrapsStayBelowOneBesideEveryWholeNumber)
+{
+    // One float step either side of whole numbers from -2^23 to 2^23: x - 1 rounding down onto
+    // the next whole number, or x + 1 rounding up to 1 just below 0, must not leave 1 or more.
+    // The fraction is then exact, or the wrap point 0 where it lies closer to 1 than any float.
+    std::vector<double> wholes;
+    for (int w = -300; w <= 300; ++w)
+        wholes.push_back(w);
+    for (int bit = 9; bit <= 23; ++bit) {
+        for (double w : {std::ldexp(1.0, bit), std::ldexp(1.0, bit) - 1.0, std::ldexp(1.0, bit) + 1.0, std::ldexp(1.5, bit - 1) + 7.0}) {
+            if (w <= 8388608.0) {
+                wholes.push_back(w);
+                wholes.push_back(-w);
+            }
+        }
+    }
+    for (double w : wholes) {
+        for (float toward : {-inf, inf}) {
+            const float x = std::nextafter(static_cast<float>(w), toward);
+            const double exact = static_cast<double>(x) - std::floor(static_cast<double>(x));
+            const float expected = static_cast<float>(exact) < 1.0f ? static_cast<float>(exact) : 0.0f;
+            ASSERT_EQ(expected, floorFrac(x)) << std::hexfloat << x;
+            ASSERT_EQ(expected, floorFrac(x)) << std::hexfloat << x;
+        }
+    }
+    EXPECT_EQ(0x1p-23f, floorFrac(-1.99999988f));
 }
 
 TEST(OscillatorMath, SharedRandomRunsOneSequencePerThread)
@@ -185,9 +214,10 @@ TEST(OscillatorMath, PitchConvertsToIncrementUpToHalfTheRate)
 
 TEST(OscillatorMath, PhaseWrapsOnceAndResetsOnRisingEdges)
 {
-    EXPECT_EQ(1.0f, stepPhase(0.75f, 0.25f)); // exactly 1 stays for a sample
-    EXPECT_EQ(0.25f, stepPhase(1.0f, 0.25f));
-    EXPECT_EQ(0.5f, stepPhase(0.75f, 0.75f));
+    EXPECT_EQ(1.0f, advancePhase(0.75f, 0.25f)); // exactly 1 stays for a sample
+    EXPECT_EQ(0.25f, advancePhase(1.0f, 0.25f));
+    EXPECT_EQ(0.5f, advancePhase(0.75f, 0.75f));
+    EXPECT_EQ(0.5f, advancePhase(0.5f, 16.0f)); // an increment above 1 never lets the phase run away
 
     float last = 0.0f;
     const struct {

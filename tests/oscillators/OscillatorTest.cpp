@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "GeneratorRun.h"
 #include "host/AudioObject.h"
 #include "host/Spectrum.h"
 
@@ -18,7 +19,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t pinEnable = 0, pinWave = 1, pinPitch = 2, pinWidth = 3, pinReset = 4, pinMod = 5, pinOutput = 6;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> oscillatorPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& oscillatorPins = tablePins(u"Velna-Oscillator");
 const float qnan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
@@ -328,6 +329,28 @@ TEST(Oscillator, ExtremeFiniteInputsKeepTheOutputFinite)
                 ASSERT_TRUE(std::isfinite(out[k]) && std::fabs(out[k]) <= 2.0f)
                     << "wave " << wave << " pitch " << pitch << " sample " << k << ": " << out[k];
         }
+    }
+}
+
+TEST(Oscillator, WavePhaseOneStepAboveANegativeWholeNumberWrapsBelowOne)
+{
+    // A reset leaves the phase at a tiny increment and modulation -2 (or the pulse's second ramp
+    // at width -3) puts the wave phase one float step above -2. Its wrap must stay below 1: at
+    // pitch -9.434 the inverse increment is about 1e32, and the polyBLEP would square the excess.
+    const struct {
+        int32_t wave;
+        float width, mod;
+    } cases[] = {{saw, 0.0f, -2.0f}, {pulse, 0.0f, -2.0f}, {pulse, -3.0f, 0.0f}};
+    for (const auto& c : cases) {
+        OscillatorRun run(2);
+        run.pitch = {-1.0707874f, -9.434f};
+        run.reset = {1.0f, 1.0f};
+        run.mod = {c.mod, c.mod};
+        run.width = {c.width, c.width};
+        const std::vector<float> out = run.render(c.wave);
+        ASSERT_EQ(2u, out.size());
+        for (size_t k = 0; k < out.size(); ++k)
+            EXPECT_TRUE(std::isfinite(out[k]) && std::fabs(out[k]) <= 0.5f) << "wave " << c.wave << " width " << c.width << " sample " << k << ": " << out[k];
     }
 }
 

@@ -12,7 +12,7 @@ using namespace kvtest;
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-const std::vector<PinInfo> lfoPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, boolIn, audioOut};
+const std::vector<PinInfo>& lfoPins = tablePins(u"Velna-LFO");
 constexpr int32_t pinShape = 1, pinPitch = 2, pinParameter = 3, pinReset = 4, pinOffset = 5, pinBipolar = 6;
 
 // At 44 kHz a pitch of 0.5 steps the phase by 0.01 a sample.

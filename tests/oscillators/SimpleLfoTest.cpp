@@ -14,10 +14,10 @@ using namespace kvtest;
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-const std::vector<PinInfo> sawPins = {boolIn, audioIn, audioIn, audioIn, audioOut};
-const std::vector<PinInfo> simplePins = {boolIn, selectorIn, audioIn, audioIn, audioIn, boolIn, audioOut};
-const std::vector<PinInfo> stereoPins = {boolIn, audioIn, audioIn, audioIn, audioIn, boolIn, audioOut, audioOut};
-const std::vector<PinInfo> trianglePins = {boolIn, audioIn, audioIn, audioIn, boolIn, audioOut};
+const std::vector<PinInfo>& sawPins = tablePins(u"Velna-LFO Saw");
+const std::vector<PinInfo>& simplePins = tablePins(u"Velna-LFO Simple");
+const std::vector<PinInfo>& stereoPins = tablePins(u"Velna-LFO Stereo");
+const std::vector<PinInfo>& trianglePins = tablePins(u"Velna-LFO Triangle");
 
 // At 44 kHz a pitch of 0.5 (440 Hz) steps the phase by 0.01 a sample (fastPow2 within 1e-4).
 constexpr float rate = 44000.0f;
@@ -65,9 +65,11 @@ TEST(SimpleLfo, SawRisesFromTheIncrementAndTakesTheOffsetTowardZero)
         run.fill(3, offset);
         const std::vector<float> out = run.render();
         ASSERT_EQ(300u, out.size());
-        for (int k = 0; k < 300; ++k)
-            if (!nearWrap(k, offset))
+        for (int k = 0; k < 300; ++k) {
+            if (!nearWrap(k, offset)) {
                 ASSERT_NEAR(wavePhase(k, offset) - 0.5, out[static_cast<size_t>(k)], 1e-4) << k;
+            }
+        }
     }
 }
 

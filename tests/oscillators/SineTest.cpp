@@ -14,7 +14,7 @@ using namespace kvtest;
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-const std::vector<PinInfo> sinePins = {boolIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& sinePins = tablePins(u"Velna-Sine");
 constexpr int32_t pinPitch = 1, pinMultiplier = 2, pinOffset = 4, pinDepth = 5, pinMod = 6, pinFeedback = 7;
 constexpr double inc440 = 440.0 / 48000.0;
 

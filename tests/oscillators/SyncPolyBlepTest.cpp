@@ -1,13 +1,16 @@
 // "Velna-Oscillator polyBLEP" (hard-sync polyBLEP) through the loaded file: the plain
 // oscillator at sync 0, the slave restarted at every master wrap, aliasing against a naive
-// hard-synced saw, pulse widths, and bounded work when the slave ratio is huge.
+// hard-synced saw, every sample at high ratios against the formulas in double, pulse widths,
+// and bounded work when the slave ratio is huge.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "GeneratorRun.h"
+#include "SyncReference.h"
 #include "host/Spectrum.h"
 
 using namespace kvtest;
@@ -16,7 +19,7 @@ namespace {
 
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> syncPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& syncPins = tablePins(u"Velna-Oscillator polyBLEP");
 constexpr int32_t pinEnable = 0, pinWave = 1, pinPitch = 2, pinSync = 3, pinWidth = 4, pinMod = 6;
 
 GeneratorRun syncRun(int32_t frames, int32_t wave, float sync, float width = 0.3f, float pitch = 0.5f)
@@ -39,6 +42,36 @@ double naiveSlave(int32_t wave, double s, double p)
     }
 }
 
+struct SyncCase {
+    int32_t wave;
+    float pitch, sync, width, sampleRate;
+    int32_t frames;
+};
+
+// The worst distance of the module's output from the double-precision reference, and where.
+struct Deviation {
+    double worst = 0.0;
+    size_t at = 0;
+};
+
+Deviation deviationFromReference(const SyncCase& c)
+{
+    GeneratorRun run = syncRun(c.frames, c.wave, c.sync, c.width, c.pitch);
+    run.sampleRate = c.sampleRate;
+    const std::vector<float> out = run.render();
+    EXPECT_EQ(static_cast<size_t>(c.frames), out.size());
+    SyncVoiceReference reference(10.0f * c.pitch, 10.0f * c.sync, c.sampleRate);
+    Deviation d;
+    for (size_t k = 0; k < out.size(); ++k) {
+        const double distance = std::fabs(0.5 * reference.value(c.wave, reference.step(), c.width) - out[k]);
+        if (distance > d.worst) {
+            d.worst = distance;
+            d.at = k;
+        }
+    }
+    return d;
+}
+
 } // namespace
 
 TEST(SyncPolyBlep, AtSyncZeroItIsThePlainPolyBlepOscillatorUpsideDownForPulseTriangleAndSine)
@@ -47,7 +80,7 @@ TEST(SyncPolyBlep, AtSyncZeroItIsThePlainPolyBlepOscillatorUpsideDownForPulseTri
     // one's of width p starts low for p: the same pulse, negated, when w = 1 - 2p. At 16384 Hz
     // and pitch 0 the phase steps by exactly 55 / 65536 and lands exactly on 1 at sample
     // 65535, where the saw must give the middle of its step like the plain one.
-    const std::vector<PinInfo> plainPins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+    const std::vector<PinInfo>& plainPins = tablePins(u"Velna-Oscillator");
     for (int32_t wave : {saw, pulse, triangle, sine}) {
         SCOPED_TRACE(testing::Message() << "wave " << wave);
         const int32_t frames = wave == saw ? 65600 : 4096;
@@ -128,11 +161,47 @@ TEST(SyncPolyBlep, HardSyncedSawAliasesFarBelowANaiveOne)
     EXPECT_GT(corrected, uncorrected + 20.0);
 }
 
-TEST(SyncPolyBlep, PulseWidthIsTakenAsItsFractionAndZeroOrOneGiveSilence)
+TEST(SyncPolyBlep, HighRatiosFollowTheFormulasAtEverySampleEvenBesideASlaveStep)
 {
-    const std::vector<float> quarter = syncRun(400, pulse, 0.07f, 0.25f).render();
-    for (float width : {1.25f, -0.75f, 3.25f}) {
-        EXPECT_EQ(quarter, syncRun(400, pulse, 0.07f, width).render()) << width;
+    // At ratios of tens and hundreds a sample can lie so close to a slave step that rounding
+    // decides its side; the naive slave and the step's correction must decide it alike, or the
+    // sample is off by up to 1. Seeded settings (seed 16 includes such samples for the saw and
+    // the pulse), the reported case (ratio 512: sample 12881 lies beside a rising edge) and two
+    // plain ones.
+    std::vector<SyncCase> cases = {{pulse, 0.0f, 0.9f, 0.37f, 48000.0f, 13000}, {saw, 0.5f, 0.0f, 0.3f, 44000.0f, 400},
+                                   {pulse, 0.5f, 0.05f, 0.3f, 44000.0f, 400}};
+    std::mt19937 generator(16);
+    for (int32_t k = 0; k < 12; ++k) {
+        const HighRatioSettings s = HighRatioSettings::draw(generator);
+        cases.push_back({k % 4, s.pitch, s.sync, s.width, s.sampleRate, 40000});
+    }
+    for (const SyncCase& c : cases) {
+        const Deviation d = deviationFromReference(c);
+        EXPECT_LT(d.worst, 0.01) << "wave " << c.wave << " pitch " << c.pitch << " sync " << c.sync << " width " << c.width << " rate "
+                                 << c.sampleRate << ": sample " << d.at;
+    }
+    // A plain case to the bit: at 16384 Hz pitch 0 steps the phase by exactly 55 / 65536, and at
+    // sync 0.1 (r = 2) the first samples are the slave saw 2e - 0.5, no correction near yet.
+    GeneratorRun plain = syncRun(4, saw, 0.1f, 0.3f, 0.0f);
+    plain.sampleRate = 16384.0f;
+    const std::vector<float> first = plain.render();
+    ASSERT_EQ(4u, first.size());
+    for (size_t k = 0; k < first.size(); ++k)
+        EXPECT_EQ(static_cast<float>((k + 1) * 110) / 65536.0f - 0.5f, first[k]) << "sample " << k;
+}
+
+TEST(SyncPolyBlep, PulseWidthOutsideZeroToOneIsUsedAsItComesAndZeroOrOneGiveSilence)
+{
+    // A width past either end is ordinary modulation: the pulse follows the formulas with the
+    // width as it comes (not as its fraction: 1.3 and 0.3 share their levels but not their
+    // corrections). Below minus the ratio the formulas would gather one more correction for
+    // every master cycle of distance, without bound; corrections more than a master cycle away
+    // are left out, so a width far below zero still gives a bounded pulse.
+    for (float width : {1.3f, -0.2f, 2.6f, -0.7f}) {
+        for (float sync : {0.0f, 0.07f, 0.23f}) {
+            const Deviation d = deviationFromReference({pulse, 0.5f, sync, width, 44000.0f, 400});
+            EXPECT_LT(d.worst, 0.01) << "width " << width << " sync " << sync << ": sample " << d.at;
+        }
     }
     for (float width : {0.0f, 1.0f}) {
         for (float sync : {0.0f, 0.07f, 0.1f}) {
@@ -140,6 +209,11 @@ TEST(SyncPolyBlep, PulseWidthIsTakenAsItsFractionAndZeroOrOneGiveSilence)
             for (size_t k = 0; k < out.size(); ++k)
                 ASSERT_NEAR(0.0, out[k], 1e-5) << "width " << width << " sync " << sync << " sample " << k;
         }
+    }
+    for (float width : {-1000.0f, -1e30f}) {
+        const std::vector<float> out = syncRun(400, pulse, 0.0f, width).render();
+        for (size_t k = 0; k < out.size(); ++k)
+            ASSERT_TRUE(std::isfinite(out[k]) && std::fabs(out[k]) <= 2.0f) << "width " << width << " sample " << k << ": " << out[k];
     }
 }
 

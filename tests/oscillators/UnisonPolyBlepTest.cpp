@@ -1,19 +1,22 @@
 // "Velna-Oscillator Unison polyBLEP" through the loaded file: the voice sum against single
-// hard-sync polyBLEP oscillators at the detuned pitches, the saw's mean, and voice counts.
+// hard-sync polyBLEP oscillators at the detuned pitches, every sample at high ratios against
+// the formulas in double, the saw's mean, and voice counts.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "GeneratorRun.h"
+#include "SyncReference.h"
 
 using namespace kvtest;
 
 namespace {
 
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
-const std::vector<PinInfo> unisonPins = {boolIn, selectorIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
-const std::vector<PinInfo> singlePins = {boolIn, selectorIn, audioIn, audioIn, audioIn, audioIn, audioIn, audioOut};
+const std::vector<PinInfo>& unisonPins = tablePins(u"Velna-Oscillator Unison polyBLEP");
+const std::vector<PinInfo>& singlePins = tablePins(u"Velna-Oscillator polyBLEP");
 namespace uni {
 constexpr int32_t enable = 0, wave = 1, voices = 2, pitch = 3, detune = 4, sync = 5, width = 6;
 }
@@ -68,6 +71,39 @@ TEST(UnisonPolyBlep, OutputIsTheSumOfVoicesSpreadByDetuneAroundThePitch)
             for (size_t k = 0; k < out.size(); ++k)
                 ASSERT_NEAR(expected[k], out[k], 2e-3 * c.rendered) << "sample " << k;
         }
+    }
+}
+
+TEST(UnisonPolyBlep, HighRatiosFollowTheFormulasAtEverySampleOfEveryVoice)
+{
+    // Three detuned voices at ratios of tens and hundreds, from seeded settings (seed 29
+    // includes samples beside a slave step for the saw and the pulse): the sum must match the
+    // voices' formulas evaluated in double, saw offsets included, at every sample.
+    std::mt19937 generator(29);
+    for (int32_t wave : {saw, pulse, triangle, sine}) {
+        const HighRatioSettings s = HighRatioSettings::draw(generator);
+        const int32_t frames = 40000;
+        GeneratorRun run = unisonRun(frames, wave, 3, s.detune, s.sync);
+        run.sampleRate = s.sampleRate;
+        run.fill(uni::pitch, s.pitch).fill(uni::width, s.width);
+        const std::vector<float> out = run.render();
+        ASSERT_EQ(static_cast<size_t>(frames), out.size());
+        std::vector<SyncVoiceReference> voices;
+        for (int v = 0; v < 3; ++v) // spread -1: one detune step below the pitch to one above
+            voices.emplace_back((static_cast<float>(v) + -1.0f) * (s.detune * 0.020833334f) + 10.0f * s.pitch, 10.0f * s.sync, s.sampleRate);
+        double worst = 0.0;
+        size_t at = 0;
+        for (size_t k = 0; k < out.size(); ++k) {
+            double expected = 0.0;
+            for (SyncVoiceReference& voice : voices)
+                expected += 0.5 * voice.value(wave, voice.step(), s.width, true);
+            if (std::fabs(expected - out[k]) > worst) {
+                worst = std::fabs(expected - out[k]);
+                at = k;
+            }
+        }
+        EXPECT_LT(worst, 0.01) << "wave " << wave << " pitch " << s.pitch << " sync " << s.sync << " width " << s.width << " detune "
+                               << s.detune << ": sample " << at;
     }
 }
 

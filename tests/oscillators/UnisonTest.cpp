@@ -12,7 +12,7 @@ using namespace kvtest;
 
 namespace {
 
-const std::vector<PinInfo> unisonPins = {audioIn, intIn, audioIn, audioOut};
+const std::vector<PinInfo>& unisonPins = tablePins(u"Velna-Unison");
 constexpr int32_t pinPitch = 0, pinVoices = 1, pinDetune = 2, pinOutput = 3;
 
 GeneratorRun unisonRun(int32_t frames, int32_t voices, float detune, float pitch = 0.5f)

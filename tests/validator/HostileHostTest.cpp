@@ -1,7 +1,8 @@
 // Every audio module of the module table run by a hostile host: odd sample rates and block
 // sizes, buffers sized exactly to each block between guard zones, random control values with
 // their extremes, streaming events, inputs of silence, noise, subnormals, NaN, infinities and
-// 1e30, and malformed event lists. A module fails on a crash, a sanitizer report, a write into a
+// 1e30, finite values that jump every sample or hold extremes for a block and change at the
+// next, and malformed event lists. A module fails on a crash, a sanitizer report, a write into a
 // guard zone, a hang, or a non-finite output while its inputs have stayed finite at a sane rate.
 // Reproducible: KV_VALIDATOR_SEED=<seed> reruns with the seed a failure message names,
 // KV_VALIDATOR_SCALE=<n> multiplies the blocks run per sample rate, and KV_VALIDATOR_TRACE=1
@@ -32,6 +33,11 @@
 #include "host/AudioObject.h"
 
 using namespace kvtest;
+
+namespace kvtest {
+// Names the module in the messages of a failing case.
+void PrintTo(const ModuleInfo& module, std::ostream* out) { *out << module.name() << " (" << module.deliverable << ")"; }
+} // namespace kvtest
 
 namespace {
 
@@ -169,8 +175,8 @@ const RateCase rates[] = {
 
 bool saneRate(float rate) { return rate >= 44100.0f && rate <= 192000.0f; }
 
-// Contents of one audio input for one block.
-enum class Input { Silence, Noise, Subnormal, Loud, NaN, Infinity, Huge, Mixed };
+// Contents of one audio input for one block; the finite kinds come first.
+enum class Input { Silence, Noise, Subnormal, Loud, Jumping, Held, NaN, Infinity, Huge, Mixed };
 const char* inputName(Input kind)
 {
     switch (kind) {
@@ -178,6 +184,8 @@ const char* inputName(Input kind)
     case Input::Noise: return "noise";
     case Input::Subnormal: return "subnormals";
     case Input::Loud: return "noise*10";
+    case Input::Jumping: return "jumping in [-10, 10]";
+    case Input::Held: return "held at";
     case Input::NaN: return "NaN";
     case Input::Infinity: return "infinities";
     case Input::Huge: return "1e30";
@@ -185,7 +193,12 @@ const char* inputName(Input kind)
     }
     return "?";
 }
-bool finiteInput(Input kind) { return kind <= Input::Loud; }
+bool finiteInput(Input kind) { return kind <= Input::Held; }
+
+// How the audio inputs of a block are fed while they stay finite: each with a kind of its own,
+// all jumping every sample, or all held at extremes (a run of such blocks, each holding values
+// of its own, so that a module meets one extreme setting straight after another).
+enum class Feed { EachOwn, AllJumping, AllHeld };
 
 class HostileRun {
 public:
@@ -245,14 +258,17 @@ private:
         object->setupBuffers(module.pins, frames);
         std::string inputs;
         bool allFinite = everFinite;
+        const Feed feed = chooseFeed(finiteOnly);
         for (int32_t id = 0; id < static_cast<int32_t>(module.pins.size()); ++id) {
             const PinInfo& pin = module.pins[static_cast<size_t>(id)];
             if (pin.type != kv::pinTypeAudio || pin.direction != kv::pinIn)
                 continue;
-            const Input kind = chooseInput(finiteOnly);
-            fillInput(id, kind, frames);
+            const Input kind = feed == Feed::AllJumping ? Input::Jumping
+                               : feed == Feed::AllHeld  ? Input::Held
+                                                        : chooseInput(finiteOnly);
+            inputs += (inputs.empty() ? "" : ", ") + std::string("pin ") + std::to_string(id) + " " +
+                      fillInput(id, kind, frames);
             allFinite = allFinite && finiteInput(kind);
-            inputs += (inputs.empty() ? "" : ", ") + std::string("pin ") + std::to_string(id) + " " + inputName(kind);
         }
         everFinite = allFinite;
 
@@ -285,7 +301,7 @@ private:
                     if (!std::isfinite(out[i]) && !isSentinel(out[i])) {
                         std::ostringstream s;
                         s << where(block, frames) << ": output pin " << id << " frame " << i << " is " << out[i]
-                          << " while every input is finite; " << what;
+                          << " while every input is finite; " << what << "; " << inputsAround(i);
                         return s.str();
                     }
                 }
@@ -294,22 +310,95 @@ private:
         return {};
     }
 
+    // The audio inputs at a frame and the one before it, for a short reproducer.
+    std::string inputsAround(int32_t frame)
+    {
+        std::ostringstream s;
+        s.precision(9);
+        s << "input values at frame" << (frame > 0 ? "s " + std::to_string(frame - 1) + ", " : " ") << frame << ":";
+        for (int32_t id = 0; id < static_cast<int32_t>(module.pins.size()); ++id) {
+            const PinInfo& pin = module.pins[static_cast<size_t>(id)];
+            if (pin.type != kv::pinTypeAudio || pin.direction != kv::pinIn)
+                continue;
+            const float* b = object->buffer(id);
+            s << " pin " << id << " ";
+            if (frame > 0)
+                s << b[frame - 1] << ", ";
+            s << b[frame] << ";";
+        }
+        return s.str();
+    }
+
+    Feed chooseFeed(bool finiteOnly)
+    {
+        if (!finiteOnly)
+            return Feed::EachOwn;
+        if (heldBlocksLeft > 0) {
+            --heldBlocksLeft;
+            return Feed::AllHeld;
+        }
+        const int32_t pick = std::uniform_int_distribution<int32_t>(0, 9)(random);
+        if (pick < 5)
+            return Feed::EachOwn;
+        if (pick < 7)
+            return Feed::AllJumping;
+        heldBlocksLeft = std::uniform_int_distribution<int32_t>(1, 3)(random);
+        return Feed::AllHeld;
+    }
+
     Input chooseInput(bool finiteOnly)
     {
-        const int32_t last = finiteOnly ? static_cast<int32_t>(Input::Loud) : static_cast<int32_t>(Input::Mixed);
+        const int32_t last = finiteOnly ? static_cast<int32_t>(Input::Held) : static_cast<int32_t>(Input::Mixed);
         return static_cast<Input>(std::uniform_int_distribution<int32_t>(0, last)(random));
     }
 
-    void fillInput(int32_t id, Input kind, int32_t frames)
+    // A value in [-10, 10] that lands on the awkward spots of pitch and phase arithmetic as often
+    // as between them: whole numbers, halves, and a float step or a few beside a whole number.
+    float jumpingValue()
+    {
+        const int32_t pick = std::uniform_int_distribution<int32_t>(0, 9)(random);
+        const float whole = static_cast<float>(std::uniform_int_distribution<int32_t>(-10, 10)(random));
+        if (pick < 4)
+            return std::uniform_real_distribution<float>(-10.0f, 10.0f)(random);
+        if (pick < 7)
+            return whole;
+        if (pick < 8)
+            return 0.5f * static_cast<float>(std::uniform_int_distribution<int32_t>(-20, 20)(random));
+        const float towards = std::bernoulli_distribution(0.5)(random) ? 10.0f : -10.0f;
+        float v = whole;
+        for (int32_t steps = std::uniform_int_distribution<int32_t>(1, 3)(random); steps > 0; --steps)
+            v = std::nextafter(v, towards);
+        return v;
+    }
+
+    // An extreme but finite setting for a whole block: the ends and the middle of [-10, 10]
+    // most often, else a whole number, a half or any value between.
+    float heldValue()
+    {
+        const int32_t pick = std::uniform_int_distribution<int32_t>(0, 9)(random);
+        if (pick < 4) {
+            const float ends[] = {-10.0f, 0.0f, 10.0f};
+            return ends[std::uniform_int_distribution<int32_t>(0, 2)(random)];
+        }
+        if (pick < 9)
+            return 0.5f * static_cast<float>(std::uniform_int_distribution<int32_t>(-20, 20)(random));
+        return std::uniform_real_distribution<float>(-10.0f, 10.0f)(random);
+    }
+
+    // Fills one input for the block; returns its description.
+    std::string fillInput(int32_t id, Input kind, int32_t frames)
     {
         float* b = object->buffer(id);
         std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+        const float held = kind == Input::Held ? heldValue() : 0.0f;
         for (int32_t i = 0; i < frames; ++i) {
             switch (kind) {
             case Input::Silence: b[i] = 0.0f; break;
             case Input::Noise: b[i] = noise(random); break;
             case Input::Subnormal: b[i] = std::numeric_limits<float>::denorm_min() * static_cast<float>(i % 7 - 3) * 1000.0f; break;
             case Input::Loud: b[i] = 10.0f * noise(random); break;
+            case Input::Jumping: b[i] = jumpingValue(); break;
+            case Input::Held: b[i] = held; break;
             case Input::NaN: b[i] = nan; break;
             case Input::Infinity: b[i] = (i & 1) ? inf : -inf; break;
             case Input::Huge: b[i] = (i & 2) ? 1e30f : -1e30f; break;
@@ -320,6 +409,12 @@ private:
             }
             }
         }
+        if (kind != Input::Held)
+            return inputName(kind);
+        std::ostringstream s;
+        s.precision(9);
+        s << inputName(kind) << " " << held;
+        return s.str();
     }
 
     int32_t controlValue(int32_t type)
@@ -425,12 +520,21 @@ private:
     std::mt19937 random;
     const bool withHost;
     bool everFinite = true;
+    int32_t heldBlocksLeft = 0;
     AudioTestHost host;
     std::unique_ptr<AudioObject> object;
     std::vector<std::unique_ptr<char[]>> blocks;
 };
 
 class HostileHost : public ::testing::TestWithParam<ModuleInfo> {};
+
+std::string reproduction(const ModuleInfo& module)
+{
+    std::string text = "reproduce with KV_VALIDATOR_SEED=" + std::to_string(baseSeed());
+    if (scale() > 1)
+        text += " KV_VALIDATOR_SCALE=" + std::to_string(scale());
+    return text + " --gtest_filter=*/" + module.name();
+}
 
 } // namespace
 
@@ -443,14 +547,13 @@ TEST_P(HostileHost, ModuleSurvivesWithoutCorruptionOrNonFiniteOutput)
         const uint32_t runSeed = seeds();
         HostileRun run(module, runSeed, rate, true);
         const std::string failure = run.execute();
-        ASSERT_EQ("", failure) << "reproduce with KV_VALIDATOR_SEED=" << baseSeed()
-                               << " --gtest_filter=*" << module.name() << "*";
+        ASSERT_EQ("", failure) << reproduction(module);
     }
     // A host that attached no AudioHost, which it should never do.
     HostileRun orphan(module, seeds(), rates[1], false);
     const std::string failure = orphan.execute();
-    ASSERT_EQ("", failure) << "reproduce with KV_VALIDATOR_SEED=" << baseSeed() << " --gtest_filter=*" << module.name() << "*";
+    ASSERT_EQ("", failure) << reproduction(module);
 }
 
 INSTANTIATE_TEST_SUITE_P(AudioModules, HostileHost, ::testing::ValuesIn(validatedModules()),
-                         [](const ::testing::TestParamInfo<ModuleInfo>& info) { return info.param.name(); });
+                         [](const ::testing::TestParamInfo<ModuleInfo>& row) { return row.param.name(); });

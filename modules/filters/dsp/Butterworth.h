@@ -134,8 +134,8 @@ private:
     {
         if (sections < 1)
             return;
-        const float gain = this->gain.now[0];
-        const Lanes g = gain;
+        const float g0 = this->gain.now[0];
+        const Lanes g = g0;
         Lanes k[Groups], kg[Groups], norm[Groups], s1[Channels][Groups], s2[Channels][Groups], y[Channels][Groups];
         __m128i index[Groups];
         for (int q = 0; q < Groups; ++q) {
@@ -144,8 +144,8 @@ private:
                 const int32_t s = 4 * q + j;
                 const bool used = s < sections;
                 kk[j] = used ? this->damping[s] : 2.0f;
-                kgk[j] = kk[j] + gain;
-                nk[j] = kgk[j] * gain + 1.0f;
+                kgk[j] = kk[j] + g0;
+                nk[j] = kgk[j] * g0 + 1.0f;
                 for (int c = 0; c < Channels; ++c) {
                     a[c][j] = used ? this->state[c][2 * s] : 0.0f;
                     b[c][j] = used ? this->state[c][2 * s + 1] : 0.0f;
@@ -198,13 +198,13 @@ private:
         using V = LanesOf<Channels>;
         constexpr int n = MaxSections > 0 ? MaxSections : 1;
         V k[n], kg[n], norm[n], s1[n], s2[n];
-        const float gain = this->gain.now[0];
-        const V g = gain;
+        const float g0 = this->gain.now[0];
+        const V g = g0;
         for (int32_t s = 0; s < sections; ++s) {
-            const float kPlusG = this->damping[s] + gain;
+            const float kPlusG = this->damping[s] + g0;
             k[s] = this->damping[s];
             kg[s] = kPlusG;
-            norm[s] = kPlusG * gain + 1.0f;
+            norm[s] = kPlusG * g0 + 1.0f;
             s1[s] = this->lanesAt(2 * s);
             s2[s] = this->lanesAt(2 * s + 1);
         }

@@ -2,7 +2,7 @@
 // reset edge, the phase step and the two offset forms, apart from any pin glue.
 #pragma once
 
-#include "OscillatorMath.h"
+#include "Math.h"
 
 namespace osc {
 
@@ -26,19 +26,6 @@ struct SpanRate {
     float inverseSampleRate = 0.0f;
     float maxOctave = 0.0f;
 };
-
-// Adds the increment and wraps once; a phase of exactly 1 stays for a sample. An increment
-// above 1 (only at absurd rates or multipliers) is wrapped fully, so the phase never runs away.
-inline float advancePhase(float phase, float increment)
-{
-    phase += increment;
-    if (phase > 1.0f) {
-        phase -= 1.0f;
-        if (phase > 1.0f)
-            phase = floorFrac(phase);
-    }
-    return phase;
-}
 
 struct PhaseEngine {
     explicit PhaseEngine(float initialOctave) : lastOctave(initialOctave) {}

@@ -1,10 +1,11 @@
 // Streaming detector: 1.0 while the audio input streams; once it turns static, one frame of
 // 0.5 and then 0.0. It reacts only to the host's streaming reports, never to the samples.
-#include "framework/Factory.h"
+#pragma once
+
 #include "framework/MpBase.h"
 #include "framework/SmartAudioPin.h"
 
-namespace {
+namespace flowmark {
 
 class Flowmark : public MpBase {
 public:
@@ -35,8 +36,4 @@ private:
     SmartAudioPin streamingOutput;
 };
 
-const int32_t registered[] = {
-    registerWithFactory(kv::kindAudio, u"KV Flowmark", &MpPluginBase::createInstanceOf<Flowmark, kv::IMpPlugin>),
-};
-
-} // namespace
+} // namespace flowmark

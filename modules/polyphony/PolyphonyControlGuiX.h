@@ -1,12 +1,13 @@
 // GUI side of the extended polyphony control: mode presets, one pin per field of the host's
 // voice-allocation bit field (written into it and read back out of it), and mirrored pin pairs.
+#pragma once
+
 #include <cstdint>
 
-#include "KvGuiInvisibleBase.h"
 #include "PolyphonyFlags.h"
-#include "framework/Factory.h"
+#include "gui/KvGuiInvisibleBase.h"
 
-namespace {
+namespace polyphony {
 
 // A float choice to its list index: (value + 0.5) in float, truncated toward zero. A sum that is
 // not a number or lies outside the int32 range gives INT32_MIN, as the processor's conversion does.
@@ -197,8 +198,4 @@ private:
     void setFlags(int32_t field) { polyphonyFlags.assign(field); }
 };
 
-const int32_t registered[] = {
-    registerWithFactory(kv::kindGui, u"Velna-Polyphony ControlX", &MpGuiBase2::createInstanceOf<PolyphonyControlGuiX>),
-};
-
-} // namespace
+} // namespace polyphony

@@ -1,10 +1,11 @@
 // GUI side of the polyphony control: maps one of four voice modes onto the host's
 // voice-allocation bit field and sends the control's fixed values.
-#include "KvGuiInvisibleBase.h"
-#include "PolyphonyFlags.h"
-#include "framework/Factory.h"
+#pragma once
 
-namespace {
+#include "PolyphonyFlags.h"
+#include "gui/KvGuiInvisibleBase.h"
+
+namespace polyphony {
 
 class PolyphonyControlGui : public KvGuiInvisibleBase {
 public:
@@ -78,8 +79,4 @@ public:
     bool opened = false;
 };
 
-const int32_t registered[] = {
-    registerWithFactory(kv::kindGui, u"Velna-Polyphony Control", &MpGuiBase2::createInstanceOf<PolyphonyControlGui>),
-};
-
-} // namespace
+} // namespace polyphony

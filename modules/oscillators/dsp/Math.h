@@ -1,5 +1,5 @@
-// Fast numeric helpers and the pitch, phase and reset steps shared by every generator.
-// Header only and free of plug-in glue, so that tests and benchmarks can use it directly.
+// Fast numeric helpers and the pitch, phase and reset steps shared by every generator: pure
+// maths without pins, so that tests and benchmarks can call it directly.
 // All arithmetic is single precision, evaluated in the order written.
 #pragma once
 
@@ -9,21 +9,51 @@
 
 namespace osc {
 
+// c ? a : b through bit masks: both values are already formed, so no branch is needed, and
+// loops over it vectorise (a conditional expression may be compiled as a branch).
+inline float choose(bool c, float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, 4);
+    std::memcpy(&y, &b, 4);
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    const uint32_t bits = (x & mask) | (y & ~mask);
+    float r;
+    std::memcpy(&r, &bits, 4);
+    return r;
+}
+
+// c ? a : b, through bit masks when Masked (for loops meant to vectorise), otherwise as the
+// compiler likes it best in scalar code (usually a branch).
+template <bool Masked>
+inline float pick(bool c, float a, float b)
+{
+    return Masked ? choose(c, a, b) : (c ? a : b);
+}
+
 // Whole part of x, rounded toward zero, without ever converting a value an int32 cannot hold:
 // every float of magnitude 2^23 or more is already whole, and NaN passes through unchanged.
+// Masked: without a branch, for loops meant to vectorise.
+template <bool Masked = false>
 inline float truncate(float x)
 {
-    if (!(std::fabs(x) < 8388608.0f))
+    const bool small = std::fabs(x) < 8388608.0f;
+    if (!Masked && !small)
         return x;
-    const float t = static_cast<float>(static_cast<int32_t>(x));
-    return std::copysign(t, x); // -0.5 truncates to -0, as the library's trunc does
+    const float t = static_cast<float>(static_cast<int32_t>(pick<Masked>(small, x, 0.0f)));
+    // -0.5 truncates to -0, as the library's trunc does: a zero takes the sign of x from x * 0
+    // (the same as copysign, without the sign masks that the compiler may fetch from memory
+    // just after storing them).
+    const float whole = pick<Masked>(t != 0.0f, t, x * 0.0f);
+    return Masked ? choose(small, whole, x) : whole;
 }
 
 // Largest whole number not above x, with the same guards as truncate.
+template <bool Masked = false>
 inline float floorWhole(float x)
 {
-    const float t = truncate(x);
-    return t > x ? t - 1.0f : t;
+    const float t = truncate<Masked>(x);
+    return pick<Masked>(t > x, t - 1.0f, t);
 }
 
 // 2^x with a relative error below 1e-4 for arguments up to 15. The argument is held within
@@ -90,17 +120,14 @@ inline float polyBlepResidual(float t, float dt, float oneMinusDt, float inverse
     return 0.0f;
 }
 
-// x - floor(x), in [0, 1).
+// x - floor(x), in [0, 1) for every finite x. The subtraction is exact except just below 0,
+// where x + 1 rounds up to 1 for the smallest negatives; that is the wrap point itself, given
+// as 0. NaN and infinities give NaN.
+template <bool Masked = false>
 inline float floorFrac(float x)
 {
-    return x - floorWhole(x);
-}
-
-// x - trunc(x), or x - trunc(x - 1) below 0: floorFrac except that a negative whole number
-// gives 1.
-inline float fastFrac(float x)
-{
-    return x >= 0.0f ? x - truncate(x) : x - truncate(x - 1.0f);
+    const float f = x - floorWhole<Masked>(x);
+    return pick<Masked>(f >= 1.0f, 0.0f, f);
 }
 
 // x - trunc(x), keeping the sign of x.
@@ -167,11 +194,65 @@ inline bool resetEdge(float r, float& lastReset)
     return edge;
 }
 
-// Advances the phase by one increment and wraps it once; a phase of exactly 1 stays for a sample.
-inline float stepPhase(float phase, float increment)
+// Adds the increment and wraps once; a phase of exactly 1 stays for a sample. An increment
+// above 1 (only at absurd rates or multipliers) is wrapped fully, so the phase never runs away.
+inline float advancePhase(float phase, float increment)
 {
     phase += increment;
-    return phase > 1.0f ? phase - 1.0f : phase;
+    if (phase > 1.0f) {
+        phase -= 1.0f;
+        if (phase > 1.0f)
+            phase = floorFrac(phase);
+    }
+    return phase;
+}
+
+// Sample rate and the two values derived from it when an oscillator is enabled.
+struct EnabledRate {
+    float sampleRate = 0.0f;
+    float inverseSampleRate = 0.0f;
+    float maxOctave = 0.0f;
+};
+
+// Takes this sample's octave values of pitch and sync; true when either changed. NaN and
+// infinite values count as no change and are never stored, so one input's bad sample cannot
+// enter a recomputation the other one causes.
+inline bool takeOctaves(float x, float y, float& lastOctave, float& lastSyncOctave)
+{
+    const bool pitchChanged = octaveChanged(x, lastOctave);
+    const bool syncChanged = octaveChanged(y, lastSyncOctave);
+    if (pitchChanged)
+        lastOctave = x;
+    if (syncChanged)
+        lastSyncOctave = y;
+    return pitchChanged || syncChanged;
+}
+
+// A control sample carried as audio, or the last finite one when it is NaN or infinite: one
+// bad sample must not reach a waveform's memories and silence the oscillator for good.
+inline float keepFinite(float x, float& last)
+{
+    if (std::isfinite(x))
+        last = x;
+    return last;
+}
+
+// 0 at phase 0, -0.5 at 0.25, +0.5 at 0.75: straight lines with sharp corners.
+inline float foldedTriangle(float e)
+{
+    float v = -2.0f * e;
+    if (v < -0.5f)
+        v = -1.0f - v;
+    if (v > 0.5f)
+        v = 1.0f - v;
+    return v;
+}
+
+// Silence for a span of one output.
+inline void writeSilence(float* out, int32_t frames)
+{
+    for (int32_t i = 0; i < frames; ++i)
+        out[i] = 0.0f;
 }
 
 } // namespace osc

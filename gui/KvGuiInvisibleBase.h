@@ -1,7 +1,7 @@
 // Base of the GUI objects without a view: the GUI base plus the reference count.
 #pragma once
 
-#include "gui/MpGuiBase2.h"
+#include "MpGuiBase2.h"
 
 class KvGuiInvisibleBase : public MpGuiBase2 {
 public:

@@ -1,12 +1,13 @@
 // Audio sides of the polyphony controls: int relays that pass a value on (and one less one).
-#include "framework/Factory.h"
+#pragma once
+
 #include "framework/MpBase2.h"
 
-namespace {
+namespace polyphony {
 
 // Sends the input's value on the output when it has just arrived and differs from what the
 // output holds; the value goes out at the event's position.
-void relay(const IntInPin& in, IntOutPin& out, int32_t offset)
+inline void relay(const IntInPin& in, IntOutPin& out, int32_t offset)
 {
     if (!in.updated)
         return;
@@ -58,9 +59,4 @@ private:
     IntOutPin decrementOut;
 };
 
-const int32_t registered[] = {
-    registerWithFactory(kv::kindAudio, u"Velna-Polyphony Control", &MpPluginBase::createInstanceOf<PolyphonyControl>),
-    registerWithFactory(kv::kindAudio, u"Velna-Polyphony ControlX", &MpPluginBase::createInstanceOf<PolyphonyControlX>),
-};
-
-} // namespace
+} // namespace polyphony

@@ -1,17 +1,18 @@
 // ZN-4 Knob: a circular vector knob set by vertical dragging, with a tooltip and a context menu
 // built from an enum-list text.
+#pragma once
+
 #include <cmath>
 #include <new>
 
 #include "EnumListParser.h"
-#include "framework/Factory.h"
 #include "gui/ColourText.h"
 #include "gui/MpGuiGfxBase.h"
 #include "gui/TextConversion.h"
 
-using namespace kv_drawing;
+namespace knob {
 
-namespace {
+using namespace kv_drawing;
 
 // A range text can describe billions of items; the menu walks no more than this many.
 constexpr int32_t maxMenuItems = 100000;
@@ -226,8 +227,4 @@ private:
     Point lastPointerPos = {0.0f, 0.0f};
 };
 
-const int32_t registered[] = {
-    registerWithFactory(kv::kindGui, u"ZN-4 Knob", &MpGuiBase2::createInstanceOf<VectorBase>),
-};
-
-} // namespace
+} // namespace knob

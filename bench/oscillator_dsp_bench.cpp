@@ -1,0 +1,98 @@
+// The oscillator generators' speed cases through the loaded file at 48 kHz in 64-frame blocks:
+// steady inputs (constant buffers, streaming, so the constant-span check is part of the cost),
+// hard sync at a ratio of about 2.5, phase modulation with and without feedback, and a pitch
+// that moves every sample. With KV_BENCH_BASELINE=<file name without .kvm> (a second copy of
+// the file, for example today's build, in the same module directory) every case runs on both
+// files under "new/" and "old/"; with --benchmark_enable_random_interleaving and
+// --benchmark_repetitions the two interleave in one run.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchHost.h"
+
+namespace {
+
+struct Input {
+    int32_t pin;
+    float value;
+    bool moving = false; // noise around value, so every sample differs
+};
+
+struct Case {
+    const char* name;
+    const char16_t* identifier;
+    std::vector<std::pair<int32_t, int32_t>> values;
+    std::vector<Input> inputs;
+};
+
+constexpr float sync2_5 = 0.13219281f; // 2^(10 y) = 2.5
+
+// Pin ids. Oscillator: wave 1, pitch 2, width 3, reset 4, mod 5. DPW: wave 1, pitch 2, reset 3,
+// mod 4, width 5. polyBLEP: wave 1, pitch 2, sync 3, width 4, reset 5, mod 6. Unison polyBLEP:
+// wave 1, voices 2, pitch 3, detune 4, sync 5, width 6, reset 7, mod 8. Unison: pitch 0,
+// voices 1, detune 2. Sine: pitch 1, multiplier 2, reset 3, offset 4, depth 5, mod 6, feedback 7.
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> all = {
+        {"polyBlep/saw", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/triangle", u"Velna-Oscillator", {{1, 2}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/sine", u"Velna-Oscillator", {{1, 3}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/saw_moving_pitch", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"dpw/saw", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"dpw/pulse", u"Velna-Oscillator DPW", {{1, 1}}, {{2, 0.5f}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"dpw/saw_moving_pitch", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"sync/saw", u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
+        {"sync/pulse", u"Velna-Oscillator polyBLEP", {{1, 1}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
+        {"sync/triangle", u"Velna-Oscillator polyBLEP", {{1, 2}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
+        {"sync/saw_moving_pitch", u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, true}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
+        {"unisonBlep/nine_saws", u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}},
+         {{3, 0.5f}, {4, 1.0f}, {5, sync2_5}, {6, 0.3f}, {7, 0.0f}, {8, 0.0f}}},
+        {"unisonBlep/nine_saws_moving_pitch", u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}},
+         {{3, 0.5f, true}, {4, 1.0f}, {5, sync2_5}, {6, 0.3f}, {7, 0.0f}, {8, 0.0f}}},
+        {"sine/phase_mod_feedback_0", u"Velna-Sine", {}, {{1, 0.5f}, {2, 0.1f}, {3, 0.0f}, {4, 0.0f}, {5, 0.5f}, {6, 0.0f, true}, {7, 0.0f}}},
+        {"sine/phase_mod_feedback_0.5", u"Velna-Sine", {}, {{1, 0.5f}, {2, 0.1f}, {3, 0.0f}, {4, 0.0f}, {5, 0.5f}, {6, 0.0f, true}, {7, 0.5f}}},
+        {"sine/moving_pitch", u"Velna-Sine", {}, {{1, 0.5f, true}, {2, 0.1f}, {3, 0.0f}, {4, 0.0f}, {5, 0.5f}, {6, 0.0f, true}, {7, 0.0f}}},
+        {"stack/128_saws", u"Velna-Unison", {{1, 128}}, {{0, 0.5f}, {2, 1.0f}}},
+        {"stack/128_saws_moving_pitch", u"Velna-Unison", {{1, 128}}, {{0, 0.5f, true}, {2, 1.0f}}},
+    };
+    return all;
+}
+
+void runCase(benchmark::State& state, const Case& c, const std::string& deliverable)
+{
+    const kvtest::ModuleInfo* row = kvtest::findModule(c.identifier);
+    if (!row) {
+        state.SkipWithError("not in the module table");
+        return;
+    }
+    kvtest::ModuleInfo info = *row;
+    info.deliverable = deliverable;
+    kvbench::BenchModule module(info);
+    for (const auto& v : c.values)
+        module.setValue(v.first, v.second);
+    for (const Input& in : c.inputs) {
+        if (in.moving)
+            module.setMovingInput(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
+        else
+            module.setInput(in.pin, in.value);
+    }
+    module.run(state);
+}
+
+const int registered = [] {
+    const char* baseline = std::getenv("KV_BENCH_BASELINE");
+    for (const Case& c : cases()) {
+        if (baseline && *baseline) {
+            benchmark::RegisterBenchmark((std::string("new/") + c.name).c_str(), [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
+            const std::string old = baseline;
+            benchmark::RegisterBenchmark((std::string("old/") + c.name).c_str(), [&c, old](benchmark::State& s) { runCase(s, c, old); });
+        } else {
+            benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
+        }
+    }
+    return 0;
+}();
+
+} // namespace

@@ -1,0 +1,202 @@
+// DPW kernels: saw and pulse from differentiated parabolic waves, and a folded triangle.
+#pragma once
+
+#include "PolyBlep.h"
+#include "Spans.h"
+
+namespace osc {
+
+// The parabola a DPW ramp differentiates: (2t - 1)^2, 1 at both ends of the cycle.
+inline float dpwSquare(float t)
+{
+    const float a = 2.0f * t - 1.0f;
+    return a * a;
+}
+
+// Increment and DPW gain 0.125 / increment for one frequency.
+struct DpwIncrement {
+    static constexpr float smallestIncrement = 1.17549435e-38f;
+
+    float increment = 0.0f;
+    float dpwScale = 0.0f;
+
+    // Increments below the smallest normal float (pitches many octaves below hearing, or
+    // absurd rates) are held there: the gain of a smaller one leaves the float range.
+    void set(float frequency, const EnabledRate& rate)
+    {
+        increment = frequency * rate.inverseSampleRate;
+        if (increment < smallestIncrement) {
+            increment = smallestIncrement;
+            dpwScale = 0.125f / smallestIncrement;
+        } else {
+            dpwScale = (0.125f / frequency) * rate.sampleRate;
+        }
+    }
+};
+
+// The differentiator memories of one DPW saw or pulse: the squares one sample earlier. After
+// construction, a restart or a change of waveform they are taken from the phase one increment
+// before the first new sample, as a ramp that had been running would hold them. Fixed start
+// values would be right only for phase 0 without modulation; anywhere else the first
+// difference, times a gain that grows as the pitch falls, is a spike of hundreds.
+struct DpwRamp {
+    float previousSquare = 1.0f;
+    float previousSquare2 = 0.0f;
+    bool primed = false;
+
+    void restart() { primed = false; }
+
+    // ePrevious: the ramp's phase one sample back; v: the pulse's second ramp's lead.
+    void prime(float ePrevious, float v)
+    {
+        previousSquare = dpwSquare(ePrevious);
+        previousSquare2 = dpwSquare(floorFrac(v + ePrevious));
+        primed = true;
+    }
+
+    // Rising ramp -0.5 .. +0.5, half a sample late; the wrap shows only in one difference.
+    float saw(float e, float scale)
+    {
+        const float s = dpwSquare(e);
+        const float value = (s - previousSquare) * scale;
+        previousSquare = s;
+        return value;
+    }
+
+    // Lead of the pulse's second ramp for a pulse width.
+    static float lead(float width) { return 0.5f - 0.5f * width; }
+
+    // Difference of two ramps, the second (1 - width) / 2 ahead: low first, then high for the
+    // last (1 - width) / 2 of the cycle, a height of 1 and a mean of 0.
+    float pulse(float e, float width, float scale)
+    {
+        const float e2 = floorFrac(lead(width) + e);
+        const float s1 = dpwSquare(e);
+        const float s2 = dpwSquare(e2);
+        const float value = (s1 - previousSquare) * scale - (s2 - previousSquare2) * scale;
+        previousSquare = s1;
+        previousSquare2 = s2;
+        return value;
+    }
+};
+
+// Frequency in Hz of an octave value, held at the octave limit.
+inline float limitedFrequency(float x, float maxOctave)
+{
+    return fastPow2(x > maxOctave ? maxOctave : x) * baseFrequency;
+}
+
+// The free-running DPW oscillator: saw, pulse, triangle and sine (Waveform 0..3).
+struct DpwOscillator {
+    float phase = 0.0f;
+    float lastReset = 0.0f;
+    float lastOctave = unsetOctave;
+    DpwIncrement step;
+    float wavePhase = 0.0f;
+    DpwRamp ramp;
+    float lastMod = 0.0f;   // last finite phaseMod sample
+    float lastWidth = 0.0f; // last finite pulseWidth sample
+
+    template <int Waveform>
+    float wave(float e, float width)
+    {
+        if (Waveform <= 1 && !ramp.primed)
+            ramp.prime(floorFrac(e - step.increment), DpwRamp::lead(width));
+        if (Waveform == 0)
+            return ramp.saw(e, step.dpwScale);
+        if (Waveform == 1)
+            return ramp.pulse(e, width, step.dpwScale);
+        if (Waveform == 2)
+            return foldedTriangle(e);
+        return 0.5f * fastSin(e * 6.2831855f - 3.1415927f);
+    }
+
+    template <int Waveform>
+    float next(float pitch, float reset, float mod, float width, const EnabledRate& rate)
+    {
+        const float x = 10.0f * pitch;
+        if (octaveChanged(x, lastOctave)) {
+            lastOctave = x;
+            step.set(limitedFrequency(x, rate.maxOctave), rate);
+        }
+        if (resetEdge(reset, lastReset)) {
+            phase = 0.0f;
+            ramp.restart();
+        }
+        phase = advancePhase(phase, step.increment);
+        const float e = wavePhase = floorFrac(phase + keepFinite(mod, lastMod));
+        return wave<Waveform>(e, Waveform == 1 ? keepFinite(width, lastWidth) : 0.0f);
+    }
+
+    // Every input read at every sample.
+    template <int Waveform>
+    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    {
+        DpwOscillator s = *this; // a local, so that writes to out cannot make the state reload
+        for (int32_t i = 0; i < frames; ++i)
+            out[i] = s.next<Waveform>(pitch[i], reset[i], mod[i], width[i], rate);
+        *this = s;
+    }
+
+    // The saw or the pulse after a held span's first sample, with every mod sample a zero and
+    // the width held (its last finite value, taken by the first sample): the phases of a chunk
+    // first, then the squares and their differences, in loops where no sample waits for
+    // another, which vectorise.
+    template <int Waveform>
+    void renderRamps(const float* mod, float* out, int32_t frames)
+    {
+        const float scale = step.dpwScale;
+        const float lead = DpwRamp::lead(lastWidth);
+        float e[64], square[65], square2[65];
+        for (int32_t start = 0; start < frames; start += 64) {
+            const int32_t n = frames - start < 64 ? frames - start : 64;
+            for (int32_t i = 0; i < n; ++i) {
+                phase = advancePhase(phase, step.increment);
+                e[i] = modulatedPhase<true>(phase, mod[start + i]);
+            }
+            square[0] = ramp.previousSquare;
+            square2[0] = ramp.previousSquare2;
+            for (int32_t i = 0; i < n; ++i) {
+                square[i + 1] = dpwSquare(e[i]);
+                if (Waveform == 1)
+                    square2[i + 1] = dpwSquare(floorFrac<true>(lead + e[i]));
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                if (Waveform == 0)
+                    out[start + i] = (square[i + 1] - square[i]) * scale;
+                else
+                    out[start + i] = (square[i + 1] - square[i]) * scale - (square2[i + 1] - square2[i]) * scale;
+            }
+            ramp.previousSquare = square[n];
+            if (Waveform == 1)
+                ramp.previousSquare2 = square2[n];
+            wavePhase = e[n - 1];
+        }
+    }
+
+    // Pitch and reset held at one value over the span: the first sample takes them (and primes
+    // the ramp after a restart), and the others need no test. ModZero: every mod sample is +0
+    // or -0.
+    template <int Waveform, bool ModZero>
+    void renderHeld(float pitch, float reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    {
+        DpwOscillator s = *this;
+        out[0] = s.next<Waveform>(pitch, reset, mod[0], width[0], rate);
+        if (ModZero && Waveform <= 1 && (Waveform == 0 || holdsOneValue(width, frames))) {
+            s.renderRamps<Waveform>(mod + 1, out + 1, frames - 1);
+            s.lastMod = mod[frames - 1];
+            *this = s;
+            return;
+        }
+        for (int32_t i = 1; i < frames; ++i) {
+            s.phase = advancePhase(s.phase, s.step.increment);
+            s.wavePhase = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : floorFrac(s.phase + keepFinite(mod[i], s.lastMod));
+            out[i] = s.wave<Waveform>(s.wavePhase, Waveform == 1 ? keepFinite(width[i], s.lastWidth) : 0.0f);
+        }
+        if (ModZero)
+            s.lastMod = mod[frames - 1];
+        *this = s;
+    }
+};
+
+} // namespace osc

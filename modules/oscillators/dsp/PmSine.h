@@ -1,0 +1,104 @@
+// The phase-modulation sine: a phase engine with a frequency multiplier, a phase offset, the
+// product of two modulation inputs and feedback of its own previous sample.
+#pragma once
+
+#include "PhaseEngine.h"
+#include "Spans.h"
+
+namespace osc {
+
+// Frequency factor of a multiplier sample: ten times it, or one half unless that is above 0.
+inline float frequencyFactor(float multiplier)
+{
+    const float k = multiplier * 10.0f;
+    return k > 0.0f ? k : 0.5f;
+}
+
+// 0.5 sin(2 pi g) for a phase g in [0, 1]: 0 at g = 0, rising first.
+inline float sineOfPhase(float g)
+{
+    return fastSin(((0.5f - g) * 3.1415927f) * 2.0f) * 0.5f;
+}
+
+// The sine of a wave phase c moved by the modulation d, wrapped once.
+inline float modulatedSine(float c, float d)
+{
+    float g = floorFrac(d) + c;
+    if (g > 1.0f)
+        g = g - 1.0f;
+    return sineOfPhase(g);
+}
+
+struct PmSine {
+    PhaseEngine engine{lfoUnsetOctave};
+    float lastMultiplier = 0.0f;
+    float previousOutput = 0.0f;
+
+    // Takes the pitch and multiplier samples. A non-finite octave or factor, or a product
+    // beyond the float range, keeps the increment in use.
+    void takePitch(float pitch, float multiplier, const SpanRate& rate)
+    {
+        float v = pitch * 10.0f;
+        const float k = frequencyFactor(multiplier);
+        const bool changed = v < engine.lastOctave || v > engine.lastOctave || k < lastMultiplier || k > lastMultiplier;
+        if (changed && std::isfinite(v) && std::isfinite(k)) {
+            if (v > rate.maxOctave)
+                v = rate.maxOctave;
+            const float increment = ((fastPow2(v) * k) * baseFrequency) * rate.inverseSampleRate;
+            if (std::isfinite(increment)) {
+                engine.increment = increment;
+                engine.lastOctave = v;
+                lastMultiplier = k;
+            }
+        }
+    }
+
+    // Every input read at every sample.
+    void render(const float* pitch, const float* multiplier, const float* reset, const float* offset, const float* depth, const float* mod,
+                const float* feedback, float* out, int32_t frames, const SpanRate& rate)
+    {
+        PmSine s = *this; // a local, so that writes to out cannot make the state reload
+        float previous = s.previousOutput;
+        for (int32_t i = 0; i < frames; ++i) {
+            s.takePitch(pitch[i], multiplier[i], rate);
+            s.engine.step(reset[i]);
+            const float y = modulatedSine(floorWavePhase(offset[i], s.engine.phase), feedback[i] * previous + depth[i] * mod[i]);
+            // A non-finite sample (from non-finite inputs) is not fed back, so the feedback path
+            // recovers as soon as the inputs are finite again.
+            previous = std::isfinite(y) ? y : 0.0f;
+            out[i] = y;
+        }
+        s.previousOutput = previous;
+        *this = s;
+    }
+
+    // Pitch, multiplier and reset held over the span and every feedback sample +0 or -0. The
+    // fed-back sample is finite, so its product with the feedback is a zero, and adding a zero
+    // to depth * mod changes nothing the phase's fraction keeps (it turns -0 into +0). Without
+    // the feedback no sample waits for the one before: the phases are stepped first, the
+    // sines after, in a loop that vectorises.
+    void renderHeldWithoutFeedback(float pitch, float multiplier, float reset, const float* offset, const float* depth, const float* mod, float* out,
+                                   int32_t frames, const SpanRate& rate)
+    {
+        takePitch(pitch, multiplier, rate);
+        PhaseEngine e = engine;
+        e.step(reset);
+        // Phases go to a buffer of the generator's own: the output may share the inputs' memory.
+        float phase[64];
+        for (int32_t start = 0; start < frames; start += 64) {
+            const int32_t n = frames - start < 64 ? frames - start : 64;
+            phase[0] = e.phase;
+            for (int32_t i = 1; i < n; ++i)
+                phase[i] = e.phase = advancePhase(e.phase, e.increment);
+            for (int32_t i = 0; i < n; ++i)
+                out[start + i] = modulatedSine(floorWavePhase(offset[start + i], phase[i]), depth[start + i] * mod[start + i]);
+            if (start + n < frames)
+                e.phase = advancePhase(e.phase, e.increment);
+        }
+        engine = e;
+        const float y = out[frames - 1];
+        previousOutput = std::isfinite(y) ? y : 0.0f;
+    }
+};
+
+} // namespace osc

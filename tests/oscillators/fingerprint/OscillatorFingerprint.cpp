@@ -1,0 +1,205 @@
+// Prints one hash per case of every Velna-Oscillator generator's output: each waveform and
+// variant, steady and moving inputs, resets, phase modulation, sync ratios up to 200, voice
+// counts, block sizes and sample rates. Two module files render the same signal when every
+// line matches. KV_MODULE_DIR chooses the file; the cases run in a fixed order in one thread,
+// so the generators that draw random numbers repeat too.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/AudioObject.h"
+
+namespace {
+
+using kvtest::ModuleInfo;
+
+// One character per pin: P pitch, S sync, W width, R reset, M phase mod, D detune,
+// K multiplier, O offset, E depth, F feedback, X any other audio input, '.' not an audio input.
+const std::map<std::u16string, std::string> roles = {
+    {u"Velna-Oscillator", "..PWRM."},
+    {u"Velna-Oscillator DPW", "..PRMW."},
+    {u"Velna-Oscillator DPW Sync", "..PSRMW."},
+    {u"Velna-Oscillator polyBLEP", "..PSWRM."},
+    {u"Velna-Oscillator Alpha", "..PSWXX."},
+    {u"Velna-Oscillator Unison polyBLEP", "...PDSWRM."},
+    {u"Velna-Unison", "P.D."},
+    {u"Velna-Sine", ".PKROEXF."},
+};
+
+enum Scenario { steady, steadyStatic, movingPitch, steppedInputs, resets, phaseMod, everythingMoves, hostile, scenarioCount };
+const char* scenarioNames[] = {"steady", "static", "moving_pitch", "stepped", "resets", "phase_mod", "all_moving", "hostile"};
+
+constexpr int32_t frames = 600;
+
+float steadyValue(char role, float syncValue)
+{
+    switch (role) {
+    case 'P': return 0.5f;
+    case 'S': return syncValue;
+    case 'W': return 0.3f;
+    case 'D': return 1.0f;
+    case 'K': return 0.1f;
+    case 'O': return 0.25f;
+    case 'E': return 0.5f;
+    case 'F': return 0.3f;
+    case 'X': return 0.4f;
+    default: return 0.0f; // reset, phase mod
+    }
+}
+
+std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t pin)
+{
+    std::vector<float> s(frames, steadyValue(role, syncValue));
+    uint32_t noise = 12345u + static_cast<uint32_t>(pin) * 7919u;
+    auto random = [&noise]() {
+        noise = noise * 1664525u + 1013904223u;
+        return static_cast<float>(noise >> 8) * (1.0f / 16777216.0f) - 0.5f;
+    };
+    for (int32_t i = 0; i < frames; ++i) {
+        float& v = s[static_cast<size_t>(i)];
+        const float t = static_cast<float>(i);
+        if (scenario == movingPitch && role == 'P')
+            v = 0.5f + 0.05f * std::sin(t * 0.01f) + 0.01f * random();
+        if (scenario == steppedInputs && role != 'R' && role != 'M')
+            v = v + 0.07f * static_cast<float>((i / 37 + pin) % 5) - 0.1f;
+        if (scenario == steppedInputs && role == 'W')
+            v = (i / 150) % 2 ? 1.3f : -0.4f;
+        if ((scenario == resets || scenario == everythingMoves || scenario == steppedInputs) && role == 'R')
+            v = (i % 97) < 3 ? 1.0f : (i % 97 == 50 ? -0.5f : 0.0f);
+        if ((scenario == phaseMod || scenario == everythingMoves) && role == 'M')
+            v = 0.7f * std::sin(t * 0.03f);
+        if (scenario == phaseMod && role == 'X')
+            v = 0.7f * std::sin(t * 0.021f);
+        if ((scenario == phaseMod || scenario == steadyStatic) && role == 'F')
+            v = 0.0f; // the sine without feedback
+        if (scenario == phaseMod && role == 'M' && i > 400)
+            v = -1.0f; // a held negative whole number
+        if (scenario == everythingMoves && role != 'R' && role != 'M')
+            v = v * (1.0f + 0.2f * std::sin(t * 0.005f + static_cast<float>(pin))) + 0.002f * random();
+        if (scenario == hostile && i % 53 == 7 + pin) {
+            const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 1e-40f};
+            v = bad[static_cast<size_t>((i / 53 + pin) % 6)];
+        }
+    }
+    return s;
+}
+
+uint64_t hashOf(const std::vector<float>& v, uint64_t h)
+{
+    for (float x : v) {
+        uint32_t bits;
+        std::memcpy(&bits, &x, 4);
+        for (int b = 0; b < 4; ++b) {
+            h ^= (bits >> (8 * b)) & 0xFFu;
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// Renders one case; returns the hash of every output, or 0 when the object cannot be made.
+uint64_t render(const ModuleInfo& info, const std::string& role, Scenario scenario, float syncValue, const std::vector<std::pair<int32_t, int32_t>>& values,
+                float sampleRate, int32_t block)
+{
+    kvtest::AudioTestHost host;
+    host.sampleRate = sampleRate;
+    kvtest::AudioObject object(info, host);
+    if (!object.ok())
+        return 0;
+    object.setupBuffers(info.pins, block);
+    object.prepare();
+    std::map<int32_t, std::vector<float>> inputs;
+    std::vector<int32_t> outputs;
+    for (int32_t pin = 0; pin < static_cast<int32_t>(info.pins.size()); ++pin) {
+        const kvtest::PinInfo& p = info.pins[static_cast<size_t>(pin)];
+        if (p.type != kv::pinTypeAudio)
+            continue;
+        if (p.direction == kv::pinOut)
+            outputs.push_back(pin);
+        else
+            inputs[pin] = signal(pin < static_cast<int32_t>(role.size()) ? role[static_cast<size_t>(pin)] : 'X', scenario, syncValue, pin);
+    }
+    uint64_t h = 14695981039346656037ull;
+    for (int32_t start = 0; start < frames; start += block) {
+        const int32_t n = block < frames - start ? block : frames - start;
+        kvtest::EventList events;
+        if (start == 0) {
+            for (const auto& v : values) {
+                if (info.pins[static_cast<size_t>(v.first)].type == kv::pinTypeBool)
+                    events.boolValue(0, v.first, v.second != 0);
+                else
+                    events.value(0, v.first, v.second);
+            }
+            for (const auto& input : inputs) {
+                if (scenario == steadyStatic)
+                    events.streamOff(0, input.first);
+                else
+                    events.streamOn(0, input.first);
+            }
+        }
+        for (auto& input : inputs)
+            std::memcpy(object.buffer(input.first), input.second.data() + start, sizeof(float) * static_cast<size_t>(n));
+        object.process(n, events);
+        for (int32_t out : outputs) {
+            std::vector<float> part(object.buffer(out), object.buffer(out) + n);
+            h = hashOf(part, h);
+        }
+    }
+    return h;
+}
+
+} // namespace
+
+int main()
+{
+    const float rates[] = {44100.0f, 48000.0f, 96000.0f};
+    const int32_t blocks[] = {1, 17, 64};
+    for (const ModuleInfo& info : kvtest::moduleTable()) {
+        if (info.deliverable != "Velna-Oscillator" || info.kind != kv::kindAudio)
+            continue;
+        const auto found = roles.find(info.identifier);
+        const std::string role = found != roles.end() ? found->second : std::string();
+        bool hasSync = role.find('S') != std::string::npos;
+        // Selector pins take each of their values; int pins (voice counts) 1, 9 and 128; bools on.
+        std::vector<std::vector<std::pair<int32_t, int32_t>>> settings(1);
+        for (int32_t pin = 0; pin < static_cast<int32_t>(info.pins.size()); ++pin) {
+            const kvtest::PinInfo& p = info.pins[static_cast<size_t>(pin)];
+            if (p.direction != kv::pinIn || p.type == kv::pinTypeAudio)
+                continue;
+            std::vector<int32_t> choices;
+            if (p.type == kv::pinTypeBool)
+                choices = {1};
+            else if (p.type == kv::pinTypeInt)
+                choices = {1, 9, 128};
+            else if (info.identifier == u"Velna-Oscillator Unison polyBLEP" && pin == 2)
+                choices = {1, 9};
+            else
+                choices = {0, 1, 2, 3, 4, 5};
+            std::vector<std::vector<std::pair<int32_t, int32_t>>> next;
+            for (const auto& s : settings)
+                for (int32_t c : choices) {
+                    next.push_back(s);
+                    next.back().push_back({pin, c});
+                }
+            settings = next;
+        }
+        const std::vector<float> syncs = hasSync ? std::vector<float>{0.0f, 0.13f, 0.5f, 0.7644f} : std::vector<float>{0.0f};
+        for (const auto& setting : settings)
+            for (float sync : syncs)
+                for (int s = 0; s < scenarioCount; ++s)
+                    for (float rate : rates)
+                        for (int32_t block : blocks) {
+                            std::string values;
+                            for (const auto& v : setting)
+                                values += std::to_string(v.first) + "=" + std::to_string(v.second) + ",";
+                            const uint64_t h = render(info, role, static_cast<Scenario>(s), sync, setting, rate, block);
+                            std::printf("%s %s sync=%g %s rate=%g block=%d %016llx\n", info.name().c_str(), values.c_str(), static_cast<double>(sync),
+                                        scenarioNames[s], static_cast<double>(rate), block, static_cast<unsigned long long>(h));
+                        }
+    }
+    return 0;
+}
