@@ -1,8 +1,16 @@
-// The filters through Velna-Filters at 48 kHz in 64-frame blocks: working cost per frame and
-// channel, static (settled) cost against a plain buffer fill, and no slowdown while a state
-// decays through the subnormal range after an impulse.
+// Every filter module of Velna-Filters through its loaded file, 64-frame blocks at 48 kHz
+// unless named: working cost per frame and channel on noise (by mode, order or stage count),
+// static (settled) cost per block against a plain buffer fill, and whole ring-downs from an
+// impulse at a low cutoff, where a state decays through the subnormal range.
+//
+// A/B runs: with KV_BENCH_BASELINE set to the name of another deliverable in the module
+// directory (an earlier build of Velna-Filters copied there), every case also runs on it,
+// named "base/...", so that both builds are timed in one run, e.g.
+//   filters_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 #include <algorithm>
-#include <memory>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "BenchHost.h"
 
@@ -10,66 +18,108 @@ namespace {
 
 constexpr int32_t blockFrames = 64;
 
-// The 1-pole pair and where their pins are.
-struct OnePole {
-    const char16_t* identifier;
-    int32_t channels, mode, pitch;
-    std::vector<int32_t> inputs, outputs;
-};
-const OnePole mono{u"Velna-1-Pole Eco", 1, 1, 3, {2}, {4}};
-const OnePole stereo{u"Velna-1-Pole Eco Stereo", 2, 1, 4, {2, 3}, {5, 6}};
+enum class Kind { Working, Static, ImpulseDecay, DecayTail };
 
-void reportPerChannel(benchmark::State& state, int32_t framesPerIteration, int32_t channels)
+struct Case {
+    std::string name;
+    const char16_t* identifier;
+    Kind kind;
+    std::vector<std::pair<int32_t, int32_t>> values; // selector pin, value
+    std::vector<std::pair<int32_t, float>> controls; // control input pin, value
+    float rate = 48000.0f;
+};
+
+struct Pins {
+    std::vector<int32_t> inputs, controls, outputs;
+};
+
+// Signal inputs (one per output, half as many for the crossover), control inputs and outputs.
+Pins pinsOf(const kvtest::ModuleInfo& row)
+{
+    Pins p;
+    int32_t outputs = 0;
+    for (const auto& pin : row.pins)
+        outputs += pin.direction == kv::pinOut ? 1 : 0;
+    const bool crossover = row.name().find("Crossover") != std::string::npos;
+    const int32_t channels = crossover ? outputs / 2 : outputs;
+    for (int32_t id = 0; id < static_cast<int32_t>(row.pins.size()); ++id) {
+        const auto& pin = row.pins[static_cast<size_t>(id)];
+        if (pin.direction == kv::pinOut)
+            p.outputs.push_back(id);
+        else if (pin.type != kv::pinTypeAudio)
+            continue;
+        else if (static_cast<int32_t>(p.inputs.size()) < channels)
+            p.inputs.push_back(id);
+        else
+            p.controls.push_back(id);
+    }
+    return p;
+}
+
+void reportPerChannel(benchmark::State& state, int32_t framesPerIteration, size_t channels)
 {
     kvbench::BenchModule::reportPerFrame(state, framesPerIteration);
     state.counters["per_frame_channel"] =
-        benchmark::Counter(static_cast<double>(framesPerIteration) * channels,
+        benchmark::Counter(static_cast<double>(framesPerIteration) * static_cast<double>(channels),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-bool created(benchmark::State& state, kvbench::BenchModule& module)
+void run(benchmark::State& state, const Case& c, const std::string& deliverable)
 {
-    if (!module.ok())
+    kvtest::ModuleInfo row = kvbench::tableRow(c.identifier);
+    row.deliverable = deliverable;
+    const Pins pins = pinsOf(row);
+    kvbench::BenchModule module(row, c.rate, blockFrames);
+    if (!module.ok()) {
         state.SkipWithError(module.error.c_str());
-    return module.ok();
-}
-
-// One block per iteration, reported per frame and channel.
-void timeBlocks(benchmark::State& state, kvbench::BenchModule& module, const OnePole& filter)
-{
+        return;
+    }
+    for (const auto& v : c.values)
+        module.setValue(v.first, v.second);
+    for (size_t k = 0; k < c.controls.size(); ++k)
+        module.setInput(c.controls[k].first, c.controls[k].second, c.kind != Kind::Static);
+    if (c.kind == Kind::Static) {
+        for (int32_t in : pins.inputs)
+            module.setInput(in, 0.5f, false);
+    } else if (c.kind != Kind::Working) {
+        for (int32_t in : pins.inputs)
+            module.setInput(in, 0.0f);
+    }
+    module.start();
+    auto impulse = [&](float value) {
+        for (int32_t in : pins.inputs)
+            module.buffer(in)[0] = value;
+    };
+    const int32_t ringBlocks = 512;
+    if (c.kind == Kind::Static) {
+        for (int block = 0; block < 4; ++block)
+            module.runBlock();
+    } else if (c.kind == Kind::DecayTail) {
+        impulse(1.0f);
+        module.runBlock();
+        impulse(0.0f);
+        for (int32_t block = 0; block < ringBlocks; ++block)
+            module.runBlock();
+    }
+    if (c.kind == Kind::ImpulseDecay) {
+        for (auto _ : state) {
+            impulse(1.0f);
+            module.runBlock();
+            impulse(0.0f);
+            for (int32_t block = 1; block < ringBlocks; ++block)
+                module.runBlock();
+            benchmark::DoNotOptimize(module.buffer(pins.outputs[0]));
+            benchmark::ClobberMemory();
+        }
+        reportPerChannel(state, blockFrames * ringBlocks, pins.inputs.size());
+        return;
+    }
     for (auto _ : state) {
         module.runBlock();
-        benchmark::DoNotOptimize(module.buffer(filter.outputs[0]));
+        benchmark::DoNotOptimize(module.buffer(pins.outputs[0]));
         benchmark::ClobberMemory();
     }
-    reportPerChannel(state, blockFrames, filter.channels);
-}
-
-// Noise streaming in, cutoff about 1.1 kHz; mode 0 low-pass, 1 high-pass.
-void working(benchmark::State& state, const OnePole& filter, int32_t mode)
-{
-    kvbench::BenchModule module(kvbench::tableRow(filter.identifier));
-    if (!created(state, module))
-        return;
-    module.setValue(filter.mode, mode);
-    module.setInput(filter.pitch, 0.75f);
-    module.start();
-    timeBlocks(state, module, filter);
-}
-
-// Inputs held and not streaming: after 32 unmoving samples the filter only fills its outputs.
-void settled(benchmark::State& state, const OnePole& filter)
-{
-    kvbench::BenchModule module(kvbench::tableRow(filter.identifier));
-    if (!created(state, module))
-        return;
-    for (int32_t in : filter.inputs)
-        module.setInput(in, 0.5f, false);
-    module.setInput(filter.pitch, 2.0f, false);
-    module.start();
-    for (int block = 0; block < 4; ++block)
-        module.runBlock();
-    timeBlocks(state, module, filter);
+    reportPerChannel(state, blockFrames, pins.inputs.size());
 }
 
 // What a static output cannot beat: one constant written into each output buffer.
@@ -85,60 +135,88 @@ void bufferFill(benchmark::State& state, int32_t outputs)
         }
         benchmark::ClobberMemory();
     }
-    reportPerChannel(state, blockFrames, outputs);
+    reportPerChannel(state, blockFrames, static_cast<size_t>(outputs));
 }
 
-// A low cutoff (about 44 Hz, pole 0.994) rings down slowly: after an impulse the state takes
-// some 14000 samples to reach the subnormal range and, were subnormals kept, would stay there
-// (the smallest subnormal times 0.994 rounds back to itself). `tail` times blocks of zeros
-// long after the impulse; `impulse` times whole 32768-frame ring-downs from an impulse.
-void decay(benchmark::State& state, const OnePole& filter, bool tail)
+// Pitch 0.7 (about 1.7 kHz), moderate resonance, drive 0.8 or 1; EQ gain x 1.9 at sharpness 0.1.
+std::vector<Case> cases()
 {
-    kvbench::BenchModule module(kvbench::tableRow(filter.identifier));
-    if (!created(state, module))
-        return;
-    module.setValue(filter.mode, 0);
-    module.setInput(filter.pitch, 0.2f);
-    for (int32_t in : filter.inputs)
-        module.setInput(in, 0.0f);
-    module.start();
-    auto impulse = [&](float value) {
-        for (int32_t in : filter.inputs)
-            module.buffer(in)[0] = value;
+    using Controls = std::vector<std::pair<int32_t, float>>;
+    const Controls driven = {{3, 0.7f}, {4, 0.5f}, {5, 0.8f}}, drivenStereo = {{4, 0.7f}, {5, 0.5f}, {6, 0.8f}};
+    const Controls ladder = {{3, 0.7f}, {4, 0.5f}, {5, 1.0f}}, ladderStereo = {{4, 0.7f}, {5, 0.5f}, {6, 1.0f}};
+    const Controls eq = {{3, 0.7f}, {4, 0.1f}, {5, 0.1f}}, eqStereo = {{4, 0.7f}, {5, 0.1f}, {6, 0.1f}};
+    const Kind W = Kind::Working;
+    std::vector<Case> all = {
+        {"OnePoleEco/LowPass", u"Velna-1-Pole Eco", W, {{1, 0}}, {{3, 0.75f}}},
+        {"OnePoleEco/HighPass", u"Velna-1-Pole Eco", W, {{1, 1}}, {{3, 0.75f}}},
+        {"OnePoleEcoStereo/LowPass", u"Velna-1-Pole Eco Stereo", W, {{1, 0}}, {{4, 0.75f}}},
+        {"OnePoleEcoStereo/HighPass", u"Velna-1-Pole Eco Stereo", W, {{1, 1}}, {{4, 0.75f}}},
+        {"Ladder/LowPass", u"Velna-Ladder Filter", W, {{1, 0}}, ladder},
+        {"LadderStereo/LowPass", u"Velna-Ladder Filter Stereo", W, {{1, 0}}, ladderStereo},
+        {"Diode/Doubled44k", u"Velna-Diode Filter", W, {{1, 0}}, ladder, 44100.0f},
+        {"Diode/Host96k", u"Velna-Diode Filter", W, {{1, 0}}, ladder, 96000.0f},
+        {"DiodeStereo/Doubled44k", u"Velna-Diode Filter Stereo", W, {{1, 0}}, ladderStereo, 44100.0f},
+        {"SallenKey/LowPass", u"Velna-Sallen-Key Filter", W, {{1, 0}}, driven},
+        {"SallenKeyStereo/LowPass", u"Velna-Sallen-Key Filter Stereo", W, {{1, 0}}, drivenStereo},
+        {"StateVariable/LowPass", u"Velna-SV Filter", W, {{1, 0}}, driven},
+        {"StateVariableStereo/LowPass", u"Velna-SV Filter Stereo", W, {{1, 0}}, drivenStereo},
+        {"Eq/Bell", u"Velna-EQ Filter", W, {{1, 1}}, eq},
+        {"Eq/HighShelf", u"Velna-EQ Filter", W, {{1, 2}}, eq},
+        {"EqStereo/Bell", u"Velna-EQ Filter Stereo", W, {{1, 1}}, eqStereo},
     };
-    const int32_t ringBlocks = 512;
-    if (tail) {
-        impulse(1.0f);
-        module.runBlock();
-        impulse(0.0f);
-        for (int32_t block = 0; block < ringBlocks; ++block)
-            module.runBlock();
-        timeBlocks(state, module, filter);
-        return;
+    for (int32_t order : {2, 4, 8}) {
+        const std::string o = "/Order" + std::to_string(order);
+        all.push_back({"Butterworth" + o, u"Velna-Butterworth Filter", W, {{1, 0}, {2, order}}, {{4, 0.7f}, {5, 0.3f}}});
+        all.push_back({"ButterworthStereo" + o, u"Velna-Butterworth Filter Stereo", W, {{1, 0}, {2, order}}, {{5, 0.7f}, {6, 0.3f}}});
+        all.push_back({"Crossover" + o, u"Velna-Crossover Filter", W, {{1, order}}, {{3, 0.7f}}});
+        all.push_back({"CrossoverStereo" + o, u"Velna-Crossover Filter Stereo", W, {{1, order}}, {{4, 0.7f}}});
     }
-    for (auto _ : state) {
-        impulse(1.0f);
-        module.runBlock();
-        impulse(0.0f);
-        for (int32_t block = 1; block < ringBlocks; ++block)
-            module.runBlock();
-        benchmark::DoNotOptimize(module.buffer(filter.outputs[0]));
-        benchmark::ClobberMemory();
+    for (int32_t stages : {2, 4, 8}) {
+        const std::string s = "/Stages" + std::to_string(stages);
+        all.push_back({"Phaser" + s, u"Velna-Phaser", W, {{1, stages}}, {{3, 0.7f}, {4, 0.3f}, {5, 0.5f}}});
+        all.push_back({"PhaserStereo" + s, u"Velna-Phaser Stereo", W, {{1, stages}}, {{4, 0.7f}, {5, 0.6f}, {6, 0.3f}, {7, 0.5f}}});
     }
-    reportPerChannel(state, blockFrames * ringBlocks, filter.channels);
+    // Settled: inputs held and not streaming, so after 32 unmoving samples only the outputs fill.
+    for (const auto& row : kvtest::moduleTable())
+        if (row.deliverable == "Velna-Filters" && row.kind == kv::kindAudio) {
+            Case c{"Static/" + row.name().substr(6), nullptr, Kind::Static, {{1, 1}}, {}};
+            c.identifier = kvtest::findModule(row.identifier)->identifier.c_str();
+            for (int32_t k : pinsOf(row).controls)
+                c.controls.push_back({k, 0.6f});
+            all.push_back(c);
+        }
+    // Ring-downs at low cutoffs (pitch 0.2, about 53 Hz; 1-pole about 44 Hz).
+    const Controls low = {{3, 0.2f}, {4, 0.0f}, {5, 0.8f}};
+    const Kind D = Kind::ImpulseDecay;
+    for (const Case& c : std::vector<Case>{
+             {"OnePoleEco/ImpulseDecay", u"Velna-1-Pole Eco", D, {{1, 0}}, {{3, 0.2f}}},
+             {"OnePoleEcoStereo/ImpulseDecay", u"Velna-1-Pole Eco Stereo", D, {{1, 0}}, {{4, 0.2f}}},
+             {"OnePoleEco/DecayTail", u"Velna-1-Pole Eco", Kind::DecayTail, {{1, 0}}, {{3, 0.2f}}},
+             {"OnePoleEcoStereo/DecayTail", u"Velna-1-Pole Eco Stereo", Kind::DecayTail, {{1, 0}}, {{4, 0.2f}}},
+             {"StateVariable/ImpulseDecay", u"Velna-SV Filter", D, {{1, 0}}, low},
+             {"SallenKey/ImpulseDecay", u"Velna-Sallen-Key Filter", D, {{1, 0}}, low},
+             {"Eq/ImpulseDecay", u"Velna-EQ Filter", D, {{1, 1}}, {{3, 0.2f}, {4, 0.1f}, {5, 0.1f}}},
+             {"Phaser/ImpulseDecay", u"Velna-Phaser", D, {{1, 4}}, {{3, 0.2f}, {4, 0.3f}, {5, 0.5f}}},
+             // The same settings as Ladder/LowPass and LadderStereo/LowPass etc., decaying.
+             {"Ladder/ImpulseDecay", u"Velna-Ladder Filter", D, {{1, 0}}, ladder},
+             {"LadderStereo/ImpulseDecay", u"Velna-Ladder Filter Stereo", D, {{1, 0}}, ladderStereo},
+             {"Diode/ImpulseDecay44k", u"Velna-Diode Filter", D, {{1, 0}}, ladder, 44100.0f},
+             {"DiodeStereo/ImpulseDecay44k", u"Velna-Diode Filter Stereo", D, {{1, 0}}, ladderStereo, 44100.0f},
+         })
+        all.push_back(c);
+    return all;
 }
 
 const int registeredBenchmarks = [] {
-    for (const OnePole* filter : {&mono, &stereo}) {
-        const std::string name = filter->channels == 1 ? "OnePoleEco" : "OnePoleEcoStereo";
-        benchmark::RegisterBenchmark((name + "/LowPass").c_str(), working, *filter, 0);
-        benchmark::RegisterBenchmark((name + "/HighPass").c_str(), working, *filter, 1);
-        benchmark::RegisterBenchmark((name + "/Static").c_str(), settled, *filter);
-        benchmark::RegisterBenchmark((name + "/DecayTail").c_str(), decay, *filter, true);
-        benchmark::RegisterBenchmark((name + "/ImpulseDecay").c_str(), decay, *filter, false);
-        benchmark::RegisterBenchmark(("BufferFill/" + std::to_string(filter->channels)).c_str(), bufferFill,
-                                     filter->channels);
+    static const std::vector<Case> all = cases();
+    const char* baseline = std::getenv("KV_BENCH_BASELINE");
+    for (const Case& c : all) {
+        benchmark::RegisterBenchmark(c.name.c_str(), run, c, std::string("Velna-Filters"));
+        if (baseline && *baseline)
+            benchmark::RegisterBenchmark(("base/" + c.name).c_str(), run, c, std::string(baseline));
     }
+    for (int32_t outputs : {1, 2, 4})
+        benchmark::RegisterBenchmark(("BufferFill/" + std::to_string(outputs)).c_str(), bufferFill, outputs);
     return 0;
 }();
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "dsp/FilterMaths.h"
 #include "framework/MpBase2.h"
 
 namespace filters {
@@ -13,6 +14,14 @@ namespace filters {
 template <int Outputs>
 class FilterBase : public MpBase2 {
 public:
+    // The float mode of the filter maths is set by the first working span of a block and the
+    // host's mode restored once at its end; a silent or static block leaves the mode alone.
+    void process(int32_t frames, const kv::HostEvent* events) override
+    {
+        MpBase2::process(frames, events);
+        floatMode.leave();
+    }
+
     // True when none of the module's audio inputs (signal and control alike) streams.
     virtual bool inputsQuiet() = 0;
 
@@ -115,6 +124,7 @@ protected:
         return rate;
     }
     bool sampleRateKnown = false;
+    FloatMode floatMode;
 
 private:
     void fillOutput(int o, float value, int32_t frames)

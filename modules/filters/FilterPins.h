@@ -42,18 +42,4 @@ struct FilterPins {
     AudioOutPin outputs[Outputs];
 };
 
-// Layouts by family, for Channels 1 (mono) or 2 (stereo: left before right).
-// 1-pole: mode; pitch.
-template <int Channels> using OnePolePins = FilterPins<1, Channels, 1, Channels>;
-// Butterworth: mode, order; pitch, resonance.
-template <int Channels> using ButterworthPins = FilterPins<2, Channels, 2, Channels>;
-// Crossover: order; pitch; the high outputs of every channel, then the low ones.
-template <int Channels> using CrossoverPins = FilterPins<1, Channels, 1, 2 * Channels>;
-// Diode, ladder, Sallen-Key and state-variable: mode; pitch, resonance, drive.
-template <int Channels> using DrivenFilterPins = FilterPins<1, Channels, 3, Channels>;
-// EQ: mode; pitch, sharpness, gain.
-template <int Channels> using EqPins = FilterPins<1, Channels, 3, Channels>;
-// Phaser: stages; a pitch per channel, feedback, mix.
-template <int Channels> using PhaserPins = FilterPins<1, Channels, Channels + 2, Channels>;
-
 } // namespace filters

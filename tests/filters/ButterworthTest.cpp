@@ -1,18 +1,17 @@
 // The Butterworth pair: measured responses of every tap and order against the squared
 // Butterworth design, resonance, order changes, disabling, and hostile orders and resonances.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
 #include <climits>
 #include <limits>
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono{u"Velna-Butterworth Filter", {1, 2}, {3}, {4, 5}, {6}};
+const FilterLayout mono = layoutOf(u"Velna-Butterworth Filter");
 
 // Ideal damping of the N sections at resonance r: the Butterworth pole angles of order N, every
 // pair twice (odd N: a critically damped section for the real pole), pushed apart by
@@ -38,7 +37,7 @@ std::vector<double> idealDamping(int32_t n, double r)
 
 // The chain's gain: each section s^2 + k s + 1 passes 1 (low-pass), s (band-pass), s^2
 // (high-pass) or s^2 + 1 (band-reject) over it.
-std::complex<double> chainGain(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
+std::complex<double> chainResponse(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
 {
     const std::complex<double> s = prewarped(hz, cutoffHz, 48000.0);
     std::complex<double> h = 1.0;
@@ -49,6 +48,10 @@ std::complex<double> chainGain(int32_t mode, const std::vector<double>& damping,
     }
     return h;
 }
+double chainGain(int32_t mode, const std::vector<double>& damping, double hz, double cutoffHz)
+{
+    return std::abs(chainResponse(mode, damping, hz, cutoffHz));
+}
 
 TEST(ButterworthFilter, EveryTapAndOrderFollowsTheSquaredButterworthDesign)
 {
@@ -57,10 +60,12 @@ TEST(ButterworthFilter, EveryTapAndOrderFollowsTheSquaredButterworthDesign)
         for (int32_t mode : {0, 1, 2, 3, 4, -1}) {
             for (double hz : {0.3 * cutoff, 0.8 * cutoff, cutoff, 2.0 * cutoff}) {
                 SCOPED_TRACE(::testing::Message() << "order " << order << ", mode " << mode << ", " << hz << " Hz");
-                const std::complex<double> expected = chainGain(mode, idealDamping(order, 0.0), hz, cutoff);
-                // The damping comes from an approximation of 2 cos, close to 1% off.
-                EXPECT_TRUE(gainNear(expected, responses(mono, {{mode, order}, {0.6f, 0.0f}}, hz)[0],
-                                     0.04 * std::abs(expected) + 2e-4));
+                const std::complex<double> expected = chainResponse(mode, idealDamping(order, 0.0), hz, cutoff);
+                const std::complex<double> measured = complexGains(mono, {{mode, order}, {0.6f, 0.0f}}, hz)[0];
+                // Amplitude and phase: the damping comes from an approximation of 2 cos, close to
+                // 1% off.
+                EXPECT_NEAR(0.0, std::abs(measured - expected), 0.04 * std::abs(expected) + 2e-4)
+                    << "expected " << expected << ", measured " << measured;
             }
         }
     }
@@ -82,7 +87,7 @@ TEST(ButterworthFilter, ResonanceRaisesGainAtCutoffWithinItsRange)
     double previous = 0.0;
     for (float r : {0.0f, 0.5f, 0.9f, 0.96875f}) {
         for (int32_t order : {1, 2, 3}) {
-            const double expected = std::abs(chainGain(0, idealDamping(order, r), cutoff, cutoff));
+            const double expected = chainGain(0, idealDamping(order, r), cutoff, cutoff);
             const double measured = gains(mono, {{0, order}, {0.6f, r}}, cutoff, 0.001)[0];
             EXPECT_NEAR(expected, measured, 0.06 * expected) << "order " << order << ", resonance " << r;
             if (order == 2) {

@@ -1,17 +1,16 @@
 // The crossover pair: band gains against the squared Butterworth design, even orders summing to
 // a flat magnitude, odd orders, the ramp of the first span, and orders out of range.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
 #include <climits>
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono{u"Velna-Crossover Filter", {1}, {2}, {3}, {4, 5}}; // outputs high, low
+const FilterLayout mono = layoutOf(u"Velna-Crossover Filter"); // outputs high, low
 
 // Gains of the low and high chains whose sections s^2 + k s + 1 have the given damping.
 std::complex<double> lowChain(const std::vector<double>& damping, std::complex<double> s)
@@ -49,9 +48,9 @@ TEST(CrossoverFilter, BandsFollowTheDesignAndEvenOrdersSumFlat)
             SCOPED_TRACE(::testing::Message() << "order " << order << ", " << hz << " Hz");
             const std::complex<double> s = prewarped(hz, cutoff, 48000.0);
             const auto out = sineRun(mono, {{order}, {0.6f}}, hz, 0.1);
-            const int64_t first = firstRecorded(settleSeconds, 48000.0f);
-            const std::complex<double> high = fittedGain(out[0], hz / 48000.0, first) / 0.1;
-            const std::complex<double> low = fittedGain(out[1], hz / 48000.0, first) / 0.1;
+            const std::vector<std::complex<double>> bands = complexGains(mono, {{order}, {0.6f}}, hz, 0.1);
+            const std::complex<double> high = bands[0];
+            const std::complex<double> low = bands[1];
             EXPECT_TRUE(gainNear(highChain(damping, s), high, 0.01 * std::abs(high) + 1e-4));
             EXPECT_TRUE(gainNear(lowChain(damping, s), low, 0.01 * std::abs(low) + 1e-4));
             if (order % 2 == 0) {
@@ -60,7 +59,7 @@ TEST(CrossoverFilter, BandsFollowTheDesignAndEvenOrdersSumFlat)
                 std::vector<float> sum(out[0].size());
                 for (size_t i = 0; i < sum.size(); ++i)
                     sum[i] = out[0][i] + out[1][i];
-                EXPECT_NEAR(1.0, std::abs(fittedGain(sum, hz / 48000.0)) / 0.1, 0.005);
+                EXPECT_NEAR(1.0, fittedAmplitude(sum, hz / 48000.0) / 0.1, 0.005);
                 if (hz == cutoff) {
                     EXPECT_NEAR(0.5, std::abs(high), 0.005);
                     EXPECT_NEAR(0.5, std::abs(low), 0.005);
@@ -71,7 +70,7 @@ TEST(CrossoverFilter, BandsFollowTheDesignAndEvenOrdersSumFlat)
     // Order 3: pairs damped by sqrt 3 and a critically damped third section, so 1/3 * 1/2 of the
     // level at the cutoff in each band.
     const auto out = sineRun(mono, {{3}, {0.6f}}, cutoff, 0.1);
-    EXPECT_NEAR(1.0 / 6.0, std::abs(fittedGain(out[1], cutoff / 48000.0)) / 0.1, 0.003);
+    EXPECT_NEAR(1.0 / 6.0, fittedAmplitude(out[1], cutoff / 48000.0) / 0.1, 0.003);
 }
 
 TEST(CrossoverFilter, FirstSpanStartsFromAZeroIntegratorGain)
@@ -81,7 +80,7 @@ TEST(CrossoverFilter, FirstSpanStartsFromAZeroIntegratorGain)
     rig.fill(2, 0.5f);
     rig.fill(3, -0.25f);
     rig.fill(4, 0.7f);
-    rig.process(64, enableStreaming({u"", {1}, {2, 3}, {4}, {}}, {2}));
+    rig.process(64, enableStreaming(layoutOf(u"Velna-Crossover Filter Stereo"), 2));
     // High bands pass the input, low bands are 0 at the first sample; then they part.
     EXPECT_EQ(0.5f, rig.buffer(5)[0]);
     EXPECT_EQ(-0.25f, rig.buffer(6)[0]);

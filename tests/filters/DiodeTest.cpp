@@ -1,14 +1,13 @@
 // The diode pair: unity bass and four-pole slope, resonance, the output taps, the chain at twice
 // the host rate below 80 kHz, the span-start coefficients and the ramped drive.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono = driven(u"Velna-Diode Filter", false);
-const Layout stereo = driven(u"Velna-Diode Filter Stereo", true);
+const FilterLayout mono = layoutOf(u"Velna-Diode Filter");
+const FilterLayout stereo = layoutOf(u"Velna-Diode Filter Stereo");
 
 // Cutoff of a pitch sample: 0.845 of the other filters' scale (pitch 0.75 is about 2.15 kHz).
 double diodeCutoff(float pitch) { return 0.845 * 427.3914 * std::pow(2.0, (pitch - 0.5) * 10.0); }

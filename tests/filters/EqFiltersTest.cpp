@@ -1,7 +1,7 @@
 // The EQ pair: measured bell and shelf responses against their second-order prototypes, the
 // bell's gain at the centre and the shelves' half gain at the corner, mode choice, and the
 // highest cutoff just under Nyquist.
-#include "FamilyRig.h"
+#include "FilterTestHost.h"
 
 using namespace kvtest;
 
@@ -47,7 +47,7 @@ TEST(EqFilter, ShapesFollowTheirPrototypes)
     };
     const double cutoff = cutoffOfPitch(0.6);
     for (const Case& c : cases) {
-        SineRun run{monoLayout(u"Velna-EQ Filter"), c.mode, {0.6f, c.sharpness, c.gain}};
+        SineRun run{layoutOf(u"Velna-EQ Filter"), c.mode, {0.6f, c.sharpness, c.gain}};
         for (double ratio : {1.0 / 8.0, 0.5, 1.0, 2.0, 8.0}) {
             const double hz = cutoff * ratio;
             const std::complex<double> expected = designGain(c.shape, c.a, c.d, warped(hz, cutoff, 48000.0));
@@ -66,9 +66,9 @@ TEST(EqFilter, BellReachesItsGainAtTheCentreAndShelvesHalfTheirGainAtTheCorner)
     for (double a : {exp2One, exp2Zero, exp2Minus1}) {
         const float gain = a > 1.5 ? 0.1f : a > 0.9 ? 0.0f : -0.1f;
         SCOPED_TRACE(::testing::Message() << "gain " << gain);
-        EXPECT_NEAR(a, SineRun(monoLayout(u"Velna-EQ Filter"), 1, {0.6f, 0.1f, gain}).gain(cutoff), 0.002);
-        const SineRun high(monoLayout(u"Velna-EQ Filter"), 2, {0.6f, 0.1f, gain});
-        const SineRun low(monoLayout(u"Velna-EQ Filter"), 0, {0.6f, 0.1f, gain});
+        EXPECT_NEAR(a, SineRun(layoutOf(u"Velna-EQ Filter"), 1, {0.6f, 0.1f, gain}).gain(cutoff), 0.002);
+        const SineRun high(layoutOf(u"Velna-EQ Filter"), 2, {0.6f, 0.1f, gain});
+        const SineRun low(layoutOf(u"Velna-EQ Filter"), 0, {0.6f, 0.1f, gain});
         EXPECT_NEAR(std::sqrt(a), high.gain(cutoff), 0.002);
         EXPECT_NEAR(std::sqrt(a), low.gain(cutoff), 0.002);
         EXPECT_NEAR(1.0, high.gain(cutoff / 64.0), 0.002);
@@ -82,7 +82,7 @@ TEST(EqFilter, CutoffAboveTheLimitStaysJustUnderNyquist)
 {
     // A pitch far above the scale takes the limit, 0.4999999 of the rate: the bell sits at
     // Nyquist, so a tone at a quarter of the rate is barely touched by a gain of x 1.943.
-    SineRun run(monoLayout(u"Velna-EQ Filter"), 1, {5.0f, 0.1f, 0.1f});
+    SineRun run(layoutOf(u"Velna-EQ Filter"), 1, {5.0f, 0.1f, 0.1f});
     const std::complex<double> expected = designGain(bell, exp2One, exp2Zero, warped(12000.0, 0.4999999 * 48000.0, 48000.0));
     EXPECT_TRUE(gainNear(expected, run.response(12000.0), 0.005));
     EXPECT_LT(std::abs(expected), 1.02);
@@ -100,7 +100,7 @@ std::vector<float> eqRun(int32_t mode, const std::function<std::vector<float>(in
             rig.fill(3 + static_cast<int32_t>(k), c[k]);
         for (int32_t i = 0; i < 64; ++i)
             rig.buffer(2)[i] = 10.0f * std::sin(0.3f * static_cast<float>(block * 64 + i));
-        rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-EQ Filter"), mode) : EventList());
+        rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-EQ Filter"), mode) : EventList());
         out.insert(out.end(), rig.buffer(6), rig.buffer(6) + 64);
     }
     return out;

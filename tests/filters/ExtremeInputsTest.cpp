@@ -2,7 +2,7 @@
 // extreme but finite values within +-10: one span of settings followed by a span of others, and
 // settings that change at every sample. Each coefficient ramps by itself from one span's extreme
 // to the next one's, so these are the sequences that could overflow a kernel's products.
-#include "FilterRig.h"
+#include "FilterTestHost.h"
 
 #include <random>
 

@@ -1,6 +1,6 @@
 // What every filter does around its maths, shown through the 1-pole pair: the enable switch,
 // settling once no input streams, static outputs, and the host's float mode left alone.
-#include "FilterRig.h"
+#include "FilterTestHost.h"
 
 #include <limits>
 
@@ -12,32 +12,24 @@ using namespace kvtest;
 
 namespace {
 
+const FilterLayout monoPins = layoutOf(u"Velna-1-Pole Eco");
+const FilterLayout stereoPins = layoutOf(u"Velna-1-Pole Eco Stereo");
+
 struct Module {
     const char16_t* identifier;
-    const OnePolePins& pins;
+    const FilterLayout& pins;
 };
 const Module modules[] = {{u"Velna-1-Pole Eco", monoPins}, {u"Velna-1-Pole Eco Stereo", stereoPins}};
 
 // Enabled, every input streaming; the host grants a long sleep countdown.
-EventList enableStreaming(const OnePolePins& pins)
+EventList enableStreaming(const FilterLayout& pins)
 {
     EventList e;
     e.boolValue(0, pins.enable, true);
     for (int32_t in : pins.inputs)
         e.streamOn(0, in);
-    e.streamOn(0, pins.pitch);
+    e.streamOn(0, pins.controls[0]);
     return e;
-}
-
-// Expects exactly one report per output, in pin order, all with the flag at position.
-void expectReports(const std::vector<HostCall>& reports, const OnePolePins& pins, bool streaming, int32_t position)
-{
-    ASSERT_EQ(pins.outputs.size(), reports.size());
-    for (size_t o = 0; o < reports.size(); ++o) {
-        EXPECT_EQ(pins.outputs[o], reports[o].pinId);
-        EXPECT_EQ(streaming, reports[o].streaming);
-        EXPECT_EQ(position, reports[o].position);
-    }
 }
 
 TEST(FilterBase, QuietInputsSettleForThirtyTwoSamplesThenGoStatic)
@@ -55,7 +47,7 @@ TEST(FilterBase, QuietInputsSettleForThirtyTwoSamplesThenGoStatic)
             ASSERT_TRUE(rig.ok());
             for (int32_t in : m.pins.inputs)
                 rig.fill(in, 0.25f);
-            rig.fill(m.pins.pitch, 2.0f); // cutoff at its limit: the output is the constant input
+            rig.fill(m.pins.controls[0], 2.0f); // cutoff at its limit: the output is the constant input
             rig.process(c.frames, enableStreaming(m.pins));
             rig.process(c.frames);
             rig.host.clear();
@@ -63,7 +55,7 @@ TEST(FilterBase, QuietInputsSettleForThirtyTwoSamplesThenGoStatic)
             EventList stop;
             for (int32_t in : m.pins.inputs)
                 stop.streamOff(c.stopAt, in);
-            stop.streamOff(c.stopAt, m.pins.pitch);
+            stop.streamOff(c.stopAt, m.pins.controls[0]);
             rig.process(c.frames, stop);
             // Each stream event re-reports the outputs streaming at its time.
             expectReports(rig.reports(), m.pins, true, c.stopAt);
@@ -238,7 +230,7 @@ TEST(FilterBase, DisablingSilencesReportsStaticAndAllowsSleep)
         for (size_t c = 0; c < m.pins.inputs.size(); ++c)
             for (int32_t i = 0; i < 64; ++i)
                 rig.buffer(m.pins.inputs[c])[i] = std::sin(0.3f * i + static_cast<float>(c));
-        rig.fill(m.pins.pitch, 0.8f);
+        rig.fill(m.pins.controls[0], 0.8f);
         rig.process(64, enableStreaming(m.pins));
         rig.host.clear();
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 namespace {
 

@@ -1,16 +1,15 @@
 // The ladder pair: measured responses of every tap against the linear four-pole ladder, resonance
 // at the cutoff, the cutoff limit, drive and saturation, the per-span ramp and the stereo channels.
-#include "ResponseRig.h"
+#include "FilterTestHost.h"
 
-#include "modules/filters/FilterMaths.h"
+#include "modules/filters/dsp/FilterMaths.h"
 
 using namespace kvtest;
-using namespace kvtest::response;
 
 namespace {
 
-const Layout mono = driven(u"Velna-Ladder Filter", false);
-const Layout stereo = driven(u"Velna-Ladder Filter Stereo", true);
+const FilterLayout mono = layoutOf(u"Velna-Ladder Filter");
+const FilterLayout stereo = layoutOf(u"Velna-Ladder Filter Stereo");
 
 // The ladder taken as linear: four equal one-pole stages L = 1 / (1 + s), the input scaled by
 // 1 + k/2 and the fourth stage fed back with gain k, and the nine taps of the mode pin.
@@ -42,7 +41,7 @@ TEST(LadderFilter, EveryTapFollowsTheLinearLadder)
             for (double hz : {200.0, cutoff, 2.0 * cutoff, 8.0 * cutoff}) {
                 SCOPED_TRACE(::testing::Message() << "mode " << mode << ", resonance " << resonance << ", " << hz << " Hz");
                 const std::complex<double> expected = ladderGain(mode, resonance, hz, cutoff, 48000.0);
-                const std::complex<double> measured = responses(mono, {{mode}, {0.6f, resonance, 0.8f}}, hz)[0];
+                const std::complex<double> measured = complexGains(mono, {{mode}, {0.6f, resonance, 0.8f}}, hz)[0];
                 EXPECT_TRUE(gainNear(expected, measured, 0.01 * std::abs(expected) + 1e-4));
             }
         }
@@ -87,7 +86,7 @@ TEST(LadderFilter, CutoffIsHeldAtTheLimit)
             const std::complex<double> expected = ladderGain(0, 0.0, hz, limit, rate);
             for (float pitch : {1.2f, 2.0f, 12.8f, 1e30f}) {
                 Settings s{{0}, {pitch, 0.0f, 0.8f}, rate};
-                EXPECT_TRUE(gainNear(expected, responses(mono, s, hz)[0], 0.01)) << rate << " Hz, pitch " << pitch << ", " << hz;
+                EXPECT_TRUE(gainNear(expected, complexGains(mono, s, hz)[0], 0.01)) << rate << " Hz, pitch " << pitch << ", " << hz;
             }
         }
     }
@@ -97,7 +96,7 @@ TEST(LadderFilter, DriveKeepsTheLevelUntilTheSaturatorsCompress)
 {
     const double cutoff = filters::pitchToHz(0.6f);
     for (float drive : {0.2f, 0.8f, 1.2f}) {
-        const std::complex<double> g = responses(mono, {{0}, {0.6f, 0.0f, drive}}, 200.0, 0.001)[0];
+        const std::complex<double> g = complexGains(mono, {{0}, {0.6f, 0.0f, drive}}, 200.0, 0.001)[0];
         EXPECT_TRUE(gainNear(ladderGain(0, 0.0, 200.0, cutoff, 48000.0), g, 0.01)) << drive;
     }
     // Drive 2 scales an input of 0.5 by about 31: the first stage clips, so the level drops.

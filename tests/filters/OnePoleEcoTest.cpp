@@ -1,25 +1,24 @@
 // The 1-pole pair: measured low- and high-pass gains, mode choice, the per-span coefficient
-// ramp, the stereo channels, and hostile rates, pitches and samples.
-#include "FilterRig.h"
+// ramp, and hostile pitches.
+#include "FilterTestHost.h"
 
-#include <functional>
 #include <limits>
 
 using namespace kvtest;
 
 namespace {
 
-const double pi = 3.14159265358979323846;
+const FilterLayout monoPins = layoutOf(u"Velna-1-Pole Eco");
 const float nan = std::numeric_limits<float>::quiet_NaN();
 const float inf = std::numeric_limits<float>::infinity();
 
-EventList enableWith(const OnePolePins& pins, int32_t mode)
+EventList enableWith(const FilterLayout& pins, int32_t mode)
 {
     EventList e;
-    e.boolValue(0, pins.enable, true).value(0, pins.mode, mode);
+    e.boolValue(0, pins.enable, true).value(0, pins.selector, mode);
     for (int32_t in : pins.inputs)
         e.streamOn(0, in);
-    e.streamOn(0, pins.pitch);
+    e.streamOn(0, pins.controls[0]);
     return e;
 }
 
@@ -39,7 +38,10 @@ std::complex<double> sineResponse(int32_t mode, float pitch, double hz, float ra
         if (block >= warmBlocks)
             out.insert(out.end(), rig.buffer(4), rig.buffer(4) + frames);
     }
-    return fittedGain(out, hz / rate, warmBlocks * frames);
+    std::vector<float> in(out.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(std::sin(2.0 * pi * hz / rate * static_cast<double>(warmBlocks * frames + static_cast<int32_t>(i))));
+    return fittedPhasor(out, hz / rate) / fittedPhasor(in, hz / rate);
 }
 double sineGain(int32_t mode, float pitch, double hz, float rate = 48000.0f)
 {
@@ -139,77 +141,6 @@ TEST(OnePoleEco, CoefficientsRampAcrossOneSpanFromThePreviousSpan)
         ASSERT_EQ(reference.buffer(4)[i], moved.buffer(4)[i]) << i;
 }
 
-TEST(OnePoleEco, StereoChannelsShareCoefficientsAndNothingElse)
-{
-    FilterRig mono(u"Velna-1-Pole Eco"), stereo(u"Velna-1-Pole Eco Stereo");
-    ASSERT_TRUE(mono.ok() && stereo.ok());
-    for (int32_t block = 0; block < 4; ++block) {
-        for (int32_t i = 0; i < 64; ++i) {
-            const float x = std::sin(0.05f * static_cast<float>(block * 64 + i)) + 0.3f;
-            mono.buffer(2)[i] = x;
-            stereo.buffer(2)[i] = x;
-            stereo.buffer(3)[i] = 0.0f;
-        }
-        const float pitch = 0.4f + 0.1f * static_cast<float>(block);
-        mono.fill(3, pitch);
-        stereo.fill(4, pitch);
-        mono.process(64, block == 0 ? enableWith(monoPins, 0) : EventList());
-        stereo.process(64, block == 0 ? enableWith(stereoPins, 0) : EventList());
-        for (int32_t i = 0; i < 64; ++i) {
-            ASSERT_EQ(mono.buffer(4)[i], stereo.buffer(5)[i]) << "block " << block << ", frame " << i;
-            ASSERT_EQ(0.0f, stereo.buffer(6)[i]);
-        }
-    }
-}
-
-// Output of a mono low-pass over blocks of a sine, with an optional disturbance before block 2.
-std::vector<float> lowPassRun(const std::function<void(FilterRig&)>& disturb, float rate = 48000.0f)
-{
-    FilterRig rig(u"Velna-1-Pole Eco", rate);
-    EXPECT_TRUE(rig.ok());
-    rig.fill(3, 0.6f);
-    std::vector<float> out;
-    for (int32_t block = 0; block < 4; ++block) {
-        if (block == 2)
-            disturb(rig);
-        for (int32_t i = 0; i < 64; ++i)
-            rig.buffer(2)[i] = std::sin(0.1f * static_cast<float>(block * 64 + i));
-        rig.process(64, block == 0 ? enableWith(monoPins, 0) : EventList());
-        out.insert(out.end(), rig.buffer(4), rig.buffer(4) + 64);
-    }
-    return out;
-}
-
-TEST(OnePoleEco, UnusableSampleRateKeepsThePreviousConstants)
-{
-    const std::vector<float> reference = lowPassRun([](FilterRig&) {});
-    // 1e-40 is above 0 but makes 2 pi / rate infinite: the coefficients of the span before stay.
-    for (float rate : {0.0f, -48000.0f, nan, inf, 1e-40f}) {
-        const std::vector<float> out = lowPassRun([rate](FilterRig& rig) {
-            rig.host.sampleRate = rate;
-            rig.object->prepare();
-        });
-        for (size_t i = 0; i < out.size(); ++i)
-            ASSERT_EQ(reference[i], out[i]) << "rate " << rate << ", frame " << i;
-    }
-}
-
-TEST(OnePoleEco, SilentUntilTheFirstUsableSampleRate)
-{
-    for (float rate : {0.0f, -1.0f, nan, inf}) {
-        FilterRig rig(u"Velna-1-Pole Eco", rate);
-        ASSERT_TRUE(rig.ok());
-        rig.fill(2, 1.0f);
-        rig.process(64, enableWith(monoPins, 1)); // high-pass would pass the input
-        for (int32_t i = 0; i < 64; ++i)
-            ASSERT_EQ(0.0f, rig.buffer(4)[i]) << "rate " << rate;
-        rig.host.sampleRate = 48000.0f;
-        rig.object->prepare();
-        rig.process(64);
-        EXPECT_EQ(1.0f, rig.buffer(4)[0]);
-    }
-}
-
 TEST(OnePoleEco, HostilePitchGivesFiniteOutput)
 {
     // Huge pitches cap at the cutoff limit (low-pass follows the input), tiny ones leave a near 0.
@@ -227,38 +158,6 @@ TEST(OnePoleEco, HostilePitchGivesFiniteOutput)
         for (int32_t i = 0; i < 64; ++i)
             ASSERT_EQ(c.atLimit ? 0.75f : 0.0f, rig.buffer(4)[i]) << "pitch " << c.pitch << ", frame " << i;
     }
-}
-
-TEST(OnePoleEco, NonFiniteInputSampleSpoilsOnlyItsOwnSpan)
-{
-    for (float bad : {nan, inf, -inf}) {
-        for (const int32_t mode : {0, 1}) {
-            FilterRig rig(u"Velna-1-Pole Eco");
-            ASSERT_TRUE(rig.ok());
-            rig.fill(3, 0.8f);
-            rig.fill(2, 0.5f);
-            rig.process(64, enableWith(monoPins, mode));
-            rig.buffer(2)[10] = bad;
-            rig.process(64);
-            EXPECT_FALSE(std::isfinite(rig.buffer(4)[20]));
-            rig.buffer(2)[10] = 0.5f;
-            for (int block = 0; block < 3; ++block)
-                rig.process(64);
-            // Restarted from 0 and converged again on the constant input.
-            EXPECT_NEAR(mode == 0 ? 0.5f : 0.0f, rig.buffer(4)[63], 1e-4f) << bad;
-        }
-    }
-}
-
-TEST(OnePoleEco, ZeroFrameBlocksChangeNothing)
-{
-    const std::vector<float> reference = lowPassRun([](FilterRig&) {});
-    const std::vector<float> out = lowPassRun([](FilterRig& rig) {
-        rig.process(0);
-        rig.process(0, EventList().value(0, 3, 0));
-        rig.process(0);
-    });
-    EXPECT_EQ(reference, out);
 }
 
 } // namespace

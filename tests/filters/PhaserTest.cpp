@@ -2,7 +2,7 @@
 // loop (notch positions, depths and the feedback's lift), stage counts from none to eight and
 // beyond, the mix's clamp and sign, a break frequency per stereo channel, feedback up to the
 // edge of the loop's stable range, and a loop held short of growing beyond it.
-#include "FamilyRig.h"
+#include "FilterTestHost.h"
 
 using namespace kvtest;
 
@@ -45,7 +45,7 @@ TEST(Phaser, ResponseFollowsTheAllPassChainWithItsFeedbackLoop)
     const double cutoff = cutoffOfPitch(0.6);
     for (const Case& c : cases) {
         const Feedback& fb = feedbacks[c.feedback];
-        SineRun run{phaserMono(), c.stages, {0.6f, fb.feedback, c.mix}};
+        SineRun run{layoutOf(u"Velna-Phaser"), c.stages, {0.6f, fb.feedback, c.mix}};
         // The notches of two and four stages, and points between them.
         for (double ratio : {0.25, 0.4142, 1.0, 2.4142, 4.0}) {
             const double hz = cutoff * ratio;
@@ -62,7 +62,7 @@ TEST(Phaser, EqualMixCancelsAtTheChainsHalfTurn)
     // With the feedback near 0, dry and wet cancel where the chain turns the phase by 180
     // degrees: at the break frequency for two stages, at tan(pi/8) and tan(3pi/8) of it for four.
     const double cutoff = cutoffOfPitch(0.6);
-    const SineRun two(phaserMono(), 2, {0.6f, 0.0f, 0.5f}), four(phaserMono(), 4, {0.6f, 0.0f, 0.5f});
+    const SineRun two(layoutOf(u"Velna-Phaser"), 2, {0.6f, 0.0f, 0.5f}), four(layoutOf(u"Velna-Phaser"), 4, {0.6f, 0.0f, 0.5f});
     const double depth = 0.02; // what the feedback of about -0.03 leaves
     EXPECT_LT(two.gain(cutoff), depth);
     EXPECT_GT(two.gain(cutoff * 4.0), 0.5);
@@ -74,7 +74,7 @@ TEST(Phaser, EqualMixCancelsAtTheChainsHalfTurn)
 TEST(Phaser, StereoChannelsTakeTheirOwnBreakFrequency)
 {
     const double left = cutoffOfPitch(0.5), right = cutoffOfPitch(0.7);
-    const SineRun run(phaserStereo(), 2, {0.5f, 0.7f, 0.0f, 0.5f});
+    const SineRun run(layoutOf(u"Velna-Phaser Stereo"), 2, {0.5f, 0.7f, 0.0f, 0.5f});
     const std::vector<double> atLeft = run.gains(left), atRight = run.gains(right);
     EXPECT_LT(atLeft[0], 0.02);
     EXPECT_GT(atLeft[1], 0.5);
@@ -109,7 +109,7 @@ TEST(Phaser, FeedbackUpToTheEdgeOfTheStableRangeRunsItsOwnLoop)
             rig.fill(2, 0.0f);
             if (block == 1)
                 rig.buffer(2)[0] = 1.0f;
-            rig.process(64, block == 0 ? enableStreaming(phaserMono(), 4) : EventList());
+            rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4) : EventList());
             if (block > 0)
                 out.insert(out.end(), rig.buffer(6), rig.buffer(6) + 64);
         }
@@ -150,7 +150,7 @@ TEST(Phaser, LoopStaysBoundedPastItsStableRangeAndRecovers)
                     extreme.buffer(2)[i] = x;
                     ordinary.buffer(2)[i] = x;
                 }
-                const EventList events = block == 0 ? enableStreaming(phaserMono(), 4) : EventList();
+                const EventList events = block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4) : EventList();
                 extreme.process(64, events);
                 ordinary.process(64, events);
                 for (int32_t i = 0; i < 64; ++i) {
@@ -184,11 +184,11 @@ TEST(Phaser, StagesBeyondTheCountKeepTheirStates)
     for (int32_t block = 0; block < 200; ++block) {
         for (FilterRig* rig : {&steady, &switched})
             rig->fill(2, 0.5f);
-        const EventList events = block == 0 ? enableStreaming(phaserMono(), 4)
+        const EventList events = block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4)
                                  : block == 100 ? EventList().value(0, 1, 2)
                                  : block == 150 ? EventList().value(0, 1, 4)
                                                 : EventList();
-        steady.process(64, block == 0 ? enableStreaming(phaserMono(), 4) : EventList());
+        steady.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-Phaser"), 4) : EventList());
         switched.process(64, events);
     }
     // Stages 3 and 4 kept their settled states while idle, so nothing is left to settle.

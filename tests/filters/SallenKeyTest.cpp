@@ -1,7 +1,7 @@
 // The Sallen-Key pair: measured responses of the seven feeds against the two-stage loop's
 // prototype, the low-pass level m at DC, self-oscillation from a feedback of 2 on, bounded by
 // the saturator, and feeds outside 0..6 that put nothing in.
-#include "FamilyRig.h"
+#include "FilterTestHost.h"
 
 using namespace kvtest;
 
@@ -44,7 +44,7 @@ TEST(SallenKey, FeedsFollowTheTwoStageLoop)
     const double cutoff = cutoffOfPitch(0.5);
     for (const Loop& loop : loops) {
         for (int32_t mode : {0, 1, 2, 3, 4, 5, 6, -1, 7}) {
-            SineRun run{monoLayout(u"Velna-Sallen-Key Filter"), mode, {0.5f, loop.resonance, 0.8f}};
+            SineRun run{layoutOf(u"Velna-Sallen-Key Filter"), mode, {0.5f, loop.resonance, 0.8f}};
             for (double ratio : {0.5, 1.0, 2.0}) {
                 const double hz = cutoff * ratio;
                 const std::complex<double> expected = designGain(mode, loop, warped(hz, cutoff, 48000.0));
@@ -65,7 +65,7 @@ float settledLevel(float input, float resonance, float drive)
     rig.fill(4, resonance);
     rig.fill(5, drive);
     for (int32_t block = 0; block < 100; ++block)
-        rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-Sallen-Key Filter"), 0) : EventList());
+        rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-Sallen-Key Filter"), 0) : EventList());
     return rig.buffer(6)[63];
 }
 
@@ -82,7 +82,7 @@ double ringingAfter(float resonance, int32_t blocks)
 {
     FilterRig rig(u"Velna-Sallen-Key Filter");
     EXPECT_TRUE(rig.ok());
-    const FamilyPins pins = monoLayout(u"Velna-Sallen-Key Filter");
+    const FilterLayout pins = layoutOf(u"Velna-Sallen-Key Filter");
     rig.fill(3, 0.6f);
     rig.fill(4, resonance);
     rig.fill(5, 0.8f);

@@ -1,10 +1,7 @@
 // The state-variable pair: measured responses of the eight modes against the second-order
-// prototypes, damping from resonance and pitch together and its lowest value, drive that
-// cancels, the saturated integrators, modes read at the span of their event, and extreme spans
-// in a row.
-#include "FamilyRig.h"
-
-#include <limits>
+// prototypes, damping from resonance and pitch together, drive that cancels, the saturated
+// integrators, and modes read at the span of their event.
+#include "FilterTestHost.h"
 
 using namespace kvtest;
 
@@ -19,7 +16,7 @@ struct Damping {
 const Damping dampingAt0{0.971344, 2.1333334 * 0.971344 - 0.1333333};
 const Damping dampingAt1{0.721311, 2.1333334 * 0.242836 - 0.1333333};
 
-// c N(s) / (s^2 + k s + 1) at s = j w for the numerator of each mode.
+// |c N(s) / (s^2 + k s + 1)| at s = j w for the numerator of each mode.
 std::complex<double> designGain(int32_t mode, Damping d, double w)
 {
     const std::complex<double> s(0.0, w);
@@ -49,7 +46,7 @@ TEST(StateVariable, ModesFollowTheSecondOrderPrototypes)
     for (const Case& c : cases) {
         const double cutoff = cutoffOfPitch(c.pitch);
         for (int32_t mode : {0, 1, 2, 3, 4, 5, 6, 7, -1, 8}) {
-            SineRun run{monoLayout(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
+            SineRun run{layoutOf(u"Velna-SV Filter"), mode, {c.pitch, c.resonance, 0.8f}};
             for (double ratio : {0.5, 1.0, 2.0}) {
                 const double hz = cutoff * ratio;
                 const std::complex<double> expected = designGain(mode, c.damping, warped(hz, cutoff, 48000.0));
@@ -65,7 +62,7 @@ TEST(StateVariable, DriveCancelsWhileTheIntegratorsStayNearLinear)
 {
     // A resonant low-pass at its cutoff: every drive scales in and out again.
     for (float drive : {0.2f, 0.8f, 1.2f}) {
-        SineRun run{monoLayout(u"Velna-SV Filter"), 0, {0.5f, 1.0f / 1.45f, drive}};
+        SineRun run{layoutOf(u"Velna-SV Filter"), 0, {0.5f, 1.0f / 1.45f, drive}};
         run.amplitude = 0.002;
         EXPECT_NEAR(dampingAt1.c / dampingAt1.k, run.gain(cutoffOfPitch(0.5)), 0.02) << "drive " << drive;
     }
@@ -85,7 +82,7 @@ double peakOutput(int32_t mode, int32_t blocks, float amplitude, float step,
         rig.fill(3, pitch(block));
         for (int32_t i = 0; i < 64; ++i)
             rig.buffer(2)[i] = amplitude * std::sin(step * static_cast<float>(block * 64 + i));
-        rig.process(64, block == 0 ? enableStreaming(monoLayout(u"Velna-SV Filter"), mode) : EventList());
+        rig.process(64, block == 0 ? enableStreaming(layoutOf(u"Velna-SV Filter"), mode) : EventList());
         for (int32_t i = 0; i < 64; ++i)
             peak = std::max(peak, std::fabs(static_cast<double>(rig.buffer(6)[i])));
     }
@@ -107,7 +104,7 @@ TEST(StateVariable, ModeTakesEffectWithTheSpanOfItsEvent)
     // Same input and state: switching to high-pass at frame 20 changes the output from there on.
     FilterRig low(u"Velna-SV Filter"), switched(u"Velna-SV Filter");
     ASSERT_TRUE(low.ok() && switched.ok());
-    const FamilyPins pins = monoLayout(u"Velna-SV Filter");
+    const FilterLayout pins = layoutOf(u"Velna-SV Filter");
     for (FilterRig* rig : {&low, &switched}) {
         for (int32_t i = 0; i < 64; ++i)
             rig->buffer(2)[i] = std::sin(0.1f * static_cast<float>(i));
@@ -133,10 +130,10 @@ TEST(StateVariable, LargePitchJumpsBetweenSpansStayStable)
     }
 }
 
-const FamilyPins bothForms[] = {monoLayout(u"Velna-SV Filter"), stereoLayout(u"Velna-SV Filter Stereo")};
+const FilterLayout bothForms[] = {layoutOf(u"Velna-SV Filter"), layoutOf(u"Velna-SV Filter Stereo")};
 
 // Output of every channel over blocks of a sine, controls (pitch, resonance, drive) held.
-std::vector<float> svRun(const FamilyPins& pins, int32_t mode, float pitch, float resonance, float drive)
+std::vector<float> svRun(const FilterLayout& pins, int32_t mode, float pitch, float resonance, float drive)
 {
     FilterRig rig(pins.identifier);
     EXPECT_TRUE(rig.ok());
@@ -161,7 +158,7 @@ TEST(StateVariable, DampingArgumentStopsAtMinusSix)
 {
     // At pitch 0.05 the damping argument is the resonance itself. Down to -6 every value counts;
     // below, the filter runs as at -6 (damping about 8.5e3, input compensation about 7.8).
-    for (const FamilyPins& pins : bothForms) {
+    for (const FilterLayout& pins : bothForms) {
         for (int32_t mode : {0, 4, 7}) {
             const std::vector<float> atBound = svRun(pins, mode, 0.05f, -6.0f, 0.8f);
             for (float resonance : {-6.5f, -1000.0f, -std::numeric_limits<float>::infinity()})
@@ -175,7 +172,7 @@ TEST(StateVariable, HighDriveSpanFollowedByAHugeDampingStaysFinite)
 {
     // A span at drive 10 leaves a large integrator state; the next span ramps towards pitch -10 and
     // resonance 5 (damping argument -45 as asked for) at drive 1. Every sample stays finite.
-    for (const FamilyPins& pins : bothForms) {
+    for (const FilterLayout& pins : bothForms) {
         FilterRig rig(pins.identifier);
         ASSERT_TRUE(rig.ok());
         for (int32_t in : pins.inputs)

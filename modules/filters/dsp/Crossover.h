@@ -1,0 +1,125 @@
+// Crossover kernel, a band splitter: a high-pass and a low-pass chain of order-many linear
+// two-integrator sections per channel, sharing damping and cutoff. All chains run as lanes of
+// one register: the high chains of the channels, then their low chains.
+#pragma once
+
+#include "SectionChain.h"
+
+namespace filters {
+
+// A channel's state per section: the high chain's two integrators, then the low chain's.
+template <int Channels>
+struct CrossoverKernel : SectionStorage<Channels, 4> {
+    static constexpr int channels = Channels, outputs = 2 * Channels, selectors = 1, controls = 1;
+    static constexpr int variants = fixedOrders + 1;
+
+    static SampleRateConstants constants(float rate) { return SampleRateConstants::common(rate); }
+
+    // selectors: order. A chain emptied by disabling is set up anew for the earlier order.
+    int pinChange(bool enabled, const int32_t* selector, const bool* updated, const SampleRateConstants&)
+    {
+        return this->followOrder(*this, enabled, selector[0], updated[0]);
+    }
+
+    // Pairs of sections share the Butterworth damping 2 cos((2j + 1) pi / 2N); an odd last
+    // section is critically damped.
+    void orderSetUp(int32_t n)
+    {
+        this->sectionCount = n;
+        this->resizeSections(n);
+        if (n <= 0)
+            return;
+        const float c = 1.5707964f / static_cast<float>(n);
+        for (int32_t j = 0; j < n / 2; ++j) {
+            const float v = std::cos(static_cast<float>(2 * j + 1) * c);
+            this->damping[2 * j] = v + v;
+            this->damping[2 * j + 1] = v + v;
+        }
+        if (n % 2 != 0)
+            this->damping[n - 1] = 2.0f;
+    }
+    void rebuild(int32_t n) { orderSetUp(n); }
+
+    // controls: pitch. g is ramped from the previous span's value.
+    void design(const float* control, const SampleRateConstants& k) { this->spanGain(control[0], k); }
+
+    template <int Variant>
+    void render(const float* const* in, float* const* out, int32_t frames)
+    {
+        if constexpr (Variant < fixedOrders)
+            run<Variant>(in, out, frames, Variant);
+        else
+            run<maxSections>(in, out, frames, this->activeSections);
+    }
+
+    int32_t liveState() const { return SectionStorage<Channels, 4>::liveState(); }
+    void endSpan() { this->gain.endSpan(); }
+
+private:
+    // Each chain passes on only its own tap: the high chain the high-pass, the low chain the
+    // low-pass.
+    template <int MaxSections>
+    void run(const float* const* in, float* const* out, int32_t frames, int32_t sections)
+    {
+        constexpr int n = MaxSections > 0 ? MaxSections : 1;
+        Lanes k[n], s1[n], s2[n];
+        for (int32_t s = 0; s < sections; ++s) {
+            k[s] = this->damping[s];
+            s1[s] = loadSection(4 * s);
+            s2[s] = loadSection(4 * s + 1);
+        }
+        const Lanes high = Channels == 1 ? Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)))
+                                         : Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+        const SpanRamp position(frames);
+        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
+        for (int32_t i = 0; i < frames; ++i) {
+            const Lanes gi = g.at(position.position(i));
+            Lanes x = Channels == 1 ? Lanes(in[0][i]) : Lanes::of(in[0][i], in[1][i], in[0][i], in[1][i]);
+            for (int32_t s = 0; s < sections; ++s) {
+                const Lanes kg = k[s] + gi;
+                const CoreTaps<Lanes> t = twoIntegratorStep<false>(x, kg, gi, kg * gi + 1.0f, s1[s], s2[s]);
+                x = select(high, t.hp, t.lp);
+            }
+            alignas(16) float y[4];
+            _mm_store_ps(y, x.v);
+            if (Channels == 1) {
+                out[0][i] = y[0];
+                out[1][i] = y[1];
+            } else {
+                out[0][i] = y[0];
+                out[1][i] = y[1];
+                out[2][i] = y[2];
+                out[3][i] = y[3];
+            }
+        }
+        for (int32_t s = 0; s < sections; ++s) {
+            storeSection(4 * s, s1[s]);
+            storeSection(4 * s + 1, s2[s]);
+        }
+    }
+
+    // Lanes: the high chains, then the low chains (mono: high, low).
+    Lanes loadSection(int32_t k) const
+    {
+        if constexpr (Channels == 1)
+            return Lanes::of(this->state[0][k], this->state[0][k + 2]);
+        else
+            return Lanes::of(this->state[0][k], this->state[1][k], this->state[0][k + 2], this->state[1][k + 2]);
+    }
+    void storeSection(int32_t k, Lanes v)
+    {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v.v);
+        if constexpr (Channels == 1) {
+            this->state[0][k] = f[0];
+            this->state[0][k + 2] = f[1];
+        } else {
+            this->state[0][k] = f[0];
+            this->state[1][k] = f[1];
+            this->state[0][k + 2] = f[2];
+            this->state[1][k + 2] = f[3];
+        }
+    }
+};
+
+} // namespace filters

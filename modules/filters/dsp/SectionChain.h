@@ -1,0 +1,74 @@
+// What the chains of two-pole sections (Butterworth and crossover kernels) share: the bounds of
+// a chain's length, and the storage of its damping and state that follows the `order` pin.
+#pragma once
+
+#include "FilterMaths.h"
+
+namespace filters {
+
+// Highest number of sections a chain runs: an `order` above it is held there, one below 0
+// counts as 0, so that no pin value can size the chain beyond its storage or stall the host.
+constexpr int32_t maxSections = 32;
+
+inline int32_t sectionsOfOrder(int32_t order)
+{
+    return order < 0 ? 0 : (order > maxSections ? maxSections : order);
+}
+
+// Orders 0 .. fixedOrders - 1 run with their length known to the compiler; longer ones as
+// the last routine of a tap.
+constexpr int fixedOrders = 9;
+inline int orderRoutine(int32_t sections) { return sections < fixedOrders ? static_cast<int>(sections) : fixedOrders; }
+
+// Damping and state of a chain of sections, each section's state FloatsPerSection floats of a
+// channel. While enabled the storage holds activeSections entries and none while disabled, so a
+// re-enabled chain restarts at rest.
+template <int Channels, int FloatsPerSection>
+struct SectionStorage : ChannelState<Channels, FloatsPerSection * maxSections> {
+    static constexpr int stateSize = FloatsPerSection * maxSections;
+
+    // The set-up at a pin event: while enabled an `order` event sets the chain up for its value
+    // (held to 0 .. maxSections), and a chain emptied by disabling is rebuilt for the earlier
+    // order; disabling empties the chain. Returns the order routine.
+    template <class Kernel>
+    int followOrder(Kernel& kernel, bool enabled, int32_t order, bool orderUpdated)
+    {
+        if (enabled) {
+            if (orderUpdated)
+                kernel.orderSetUp(sectionsOfOrder(order));
+            else if (activeSections < sectionCount)
+                kernel.rebuild(sectionCount);
+        } else {
+            activeSections = 0;
+        }
+        return orderRoutine(activeSections);
+    }
+
+    // Keeps the sections that remain; new ones start at rest with damping 2.
+    void resizeSections(int32_t n)
+    {
+        for (int32_t s = activeSections; s < n; ++s) {
+            damping[s] = 2.0f;
+            for (auto& channel : this->state)
+                for (int k = 0; k < FloatsPerSection; ++k)
+                    channel[FloatsPerSection * s + k] = 0.0f;
+        }
+        activeSections = n;
+    }
+
+    // The integrator gain of the span from its pitch; a non-finite value leaves the previous one.
+    void spanGain(float pitch, const SampleRateConstants& k)
+    {
+        const float next[1] = {k.gainOfPitch(pitch)};
+        gain.take(next);
+    }
+
+    int32_t liveState() const { return FloatsPerSection * activeSections; }
+
+    int32_t sectionCount = 0;   // N of the last order set-up
+    int32_t activeSections = 0; // entries in use; 0 while disabled
+    float damping[maxSections] = {};
+    Ramp<1> gain; // integrator gain of the current span and of the one before
+};
+
+} // namespace filters
