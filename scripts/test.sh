@@ -32,7 +32,9 @@ if [ $bench = ON ]; then
   echo "== benchmarks (one short run each)"
   for b in "$root"/build/test-linux/bench/*_bench; do
     if [ -x "$b" ]; then
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$b" --benchmark_min_time=0.001 >/dev/null
+      # Benchmark registrations live as long as the program, so leak checking is left to the tests.
+      ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "$b" --benchmark_min_time=0.001 >/dev/null
     fi
   done
 fi
