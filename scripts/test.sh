@@ -13,13 +13,31 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 bench=OFF
 [ -f "$root/bench/CMakeLists.txt" ] && bench=ON
-
-# Creating a wine prefix takes a while and little processor: it is done meanwhile, and its
-# server left to settle before the Windows test programs start.
 mkdir -p "$root/build"
-( /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true; /usr/lib/wine/wineserver -w ) &
+
+# Two jobs run in the background, each in its own process group, while the native tests run:
+# making the wine prefix (slow, little processor) and, at the lowest priority so that it only
+# takes processors the native steps leave idle, the Windows build. Its output goes to a log
+# that is shown once the native steps are done. A failing run stops the build.
+winLog=$root/build/test-windows.log
+set -m
+(
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w
+) &
 winePrefixReady=$!
-trap 'wait $winePrefixReady 2>/dev/null || true' EXIT
+nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/mingw-w64.cmake" -DKV_TESTS=ON &&
+  cmake --build "$1/build/test-windows" -j "$2"' windows-build "$root" "$jobs" >"$winLog" 2>&1 &
+windowsBuilt=$!
+set +m
+finish() {
+  local status=$?
+  if [ $status -ne 0 ]; then kill -TERM -- -$windowsBuilt 2>/dev/null || true; fi
+  wait $windowsBuilt $winePrefixReady 2>/dev/null || true
+  exit $status
+}
+trap finish EXIT
 
 echo "== native tests (ASan + UBSan)"
 cmake -S "$root" -B "$root/build/test-linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -40,9 +58,12 @@ if [ $bench = ON ]; then
 fi
 
 echo "== Windows tests (wine)"
-cmake -S "$root" -B "$root/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DKV_TESTS=ON
-cmake --build "$root/build/test-windows" -j "$jobs"
+if ! wait $windowsBuilt; then
+  cat "$winLog"
+  echo "Windows build failed (log: $winLog)" >&2
+  exit 1
+fi
+tail -n 3 "$winLog"
 wait $winePrefixReady
 ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$jobs"
 echo "== all tests passed"

@@ -1,7 +1,8 @@
-#include "MpSpanBase.h"
+// The member definitions of MpSpanBase, for the one source of each base that instantiates it
+// (MpBase.cpp, MpBase2.cpp), so a module file links the code of the base it uses only.
+#pragma once
 
-#include "MpBase.h"
-#include "MpBase2.h"
+#include "MpSpanBase.h"
 
 template <class Derived, class... Args>
 void MpSpanBase<Derived, Args...>::process(int32_t frames, const kv::HostEvent* events)
@@ -118,6 +119,3 @@ void MpSpanBase<Derived, Args...>::runWrapped(int32_t position, int32_t frames)
     }
     spanStart = savedSpanStart;
 }
-
-template class MpSpanBase<MpBase, int32_t, int32_t>;
-template class MpSpanBase<MpBase2, int32_t>;
