@@ -10,6 +10,23 @@
 #include <dlfcn.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__) && !defined(_WIN32)
+#include <sanitizer/asan_interface.h>
+
+// A module file with thread-local state (the oscillators' shared random generator) gets a
+// dynamically allocated thread-local block in each thread that touches it. The sanitizer runtime
+// of GCC 12 watches each thread's first access to such a block and, when the block starts 16
+// bytes into a page, takes the 16 bytes before it for a header holding the block's bounds: under
+// its own allocator those bytes are the heap chunk's header, so it records a nonsense range, and
+// the leak check at exit dies scanning it ("Tracer caught signal 11"), whether or not anything
+// leaked. Which program meets a block at that spot depends only on the heap's history (the
+// validator with seed 54, for one). glibc allocates these blocks with malloc from the dynamic
+// linker, and the leak checker already counts such blocks as reachable and scans them like any
+// other heap block, so that guess adds nothing: it is switched off, and the leak check runs
+// in full. An ASAN_OPTIONS setting still overrides this default.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace kvtest {
 
 std::string platformPath(const std::string& path)

@@ -41,13 +41,19 @@ void PrintTo(const ModuleInfo& module, std::ostream* out) { *out << module.name(
 
 namespace {
 
-// What is running now, for the messages of a crash, a sanitizer report or a hang.
-char currentCase[1024] = "validator: starting";
+// What is running now, or ran last, for the messages of a crash, a sanitizer report or a hang.
+char currentCase[1024] = "none";
+volatile std::sig_atomic_t caseRunning = 0;
 
 void printCurrentCase()
 {
-    const char prefix[] = "\nvalidator: failed while running ";
-    std::fwrite(prefix, 1, sizeof prefix - 1, stderr);
+    // A report outside a case (the leak check at exit, say) must not be pinned on the last one.
+    const char running[] = "\nvalidator: failed while running ";
+    const char outside[] = "\nvalidator: failed outside any case (at start-up, between cases or at exit); the last case run: ";
+    if (caseRunning)
+        std::fwrite(running, 1, sizeof running - 1, stderr);
+    else
+        std::fwrite(outside, 1, sizeof outside - 1, stderr);
     std::fwrite(currentCase, 1, std::strlen(currentCase), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -93,11 +99,13 @@ public:
         }
         started = std::chrono::steady_clock::now();
         running = true;
+        caseRunning = 1;
     }
     void leave()
     {
         std::lock_guard<std::mutex> lock(mutex);
         running = false;
+        caseRunning = 0;
     }
 
     static constexpr std::chrono::seconds limit{20};
