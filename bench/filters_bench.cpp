@@ -2,13 +2,8 @@
 // unless named: working cost per frame and channel on noise (by mode, order or stage count),
 // static (settled) cost per block against a plain buffer fill, and whole ring-downs from an
 // impulse at a low cutoff, where a state decays through the subnormal range.
-//
-// A/B runs: with KV_BENCH_BASELINE set to the name of another deliverable in the module
-// directory (an earlier build of Velna-Filters copied there), every case also runs on it,
-// named "base/...", so that both builds are timed in one run, e.g.
-//   filters_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
+// Old against new in one run: scripts/bench-ab.sh.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -209,12 +204,8 @@ std::vector<Case> cases()
 
 const int registeredBenchmarks = [] {
     static const std::vector<Case> all = cases();
-    const char* baseline = std::getenv("KV_BENCH_BASELINE");
-    for (const Case& c : all) {
+    for (const Case& c : all)
         benchmark::RegisterBenchmark(c.name.c_str(), run, c, std::string("Velna-Filters"));
-        if (baseline && *baseline)
-            benchmark::RegisterBenchmark(("base/" + c.name).c_str(), run, c, std::string(baseline));
-    }
     for (int32_t outputs : {1, 2, 4})
         benchmark::RegisterBenchmark(("BufferFill/" + std::to_string(outputs)).c_str(), bufferFill, outputs);
     return 0;

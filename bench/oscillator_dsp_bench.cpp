@@ -1,11 +1,7 @@
 // The oscillator generators' speed cases through the loaded file at 48 kHz in 64-frame blocks:
 // steady inputs (constant buffers, streaming, so the constant-span check is part of the cost),
 // hard sync at a ratio of about 2.5, phase modulation with and without feedback, and a pitch
-// that moves every sample. With KV_BENCH_BASELINE=<file name without .kvm> (a second copy of
-// the file, for example today's build, in the same module directory) every case runs on both
-// files under "new/" and "old/"; with --benchmark_enable_random_interleaving and
-// --benchmark_repetitions the two interleave in one run.
-#include <cstdlib>
+// that moves every sample. Old against new in one run: scripts/bench-ab.sh.
 #include <string>
 #include <vector>
 
@@ -82,16 +78,8 @@ void runCase(benchmark::State& state, const Case& c, const std::string& delivera
 }
 
 const int registered = [] {
-    const char* baseline = std::getenv("KV_BENCH_BASELINE");
-    for (const Case& c : cases()) {
-        if (baseline && *baseline) {
-            benchmark::RegisterBenchmark((std::string("new/") + c.name).c_str(), [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
-            const std::string old = baseline;
-            benchmark::RegisterBenchmark((std::string("old/") + c.name).c_str(), [&c, old](benchmark::State& s) { runCase(s, c, old); });
-        } else {
-            benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
-        }
-    }
+    for (const Case& c : cases())
+        benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
     return 0;
 }();
 
