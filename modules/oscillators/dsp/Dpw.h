@@ -111,14 +111,19 @@ struct DpwOscillator {
         return 0.5f * fastSin(e * 6.2831855f - 3.1415927f);
     }
 
-    template <int Waveform>
-    float next(float pitch, float reset, float mod, float width, const EnabledRate& rate)
+    void takePitch(float pitch, const EnabledRate& rate)
     {
         const float x = 10.0f * pitch;
         if (octaveChanged(x, lastOctave)) {
             lastOctave = x;
             step.set(limitedFrequency(x, rate.maxOctave), rate);
         }
+    }
+
+    // One sample after the pitch is taken.
+    template <int Waveform>
+    float advance(float reset, float mod, float width)
+    {
         if (resetEdge(reset, lastReset)) {
             phase = 0.0f;
             ramp.restart();
@@ -128,13 +133,32 @@ struct DpwOscillator {
         return wave<Waveform>(e, Waveform == 1 ? keepFinite(width, lastWidth) : 0.0f);
     }
 
-    // Every input read at every sample.
+    template <int Waveform>
+    float next(float pitch, float reset, float mod, float width, const EnabledRate& rate)
+    {
+        takePitch(pitch, rate);
+        return advance<Waveform>(reset, mod, width);
+    }
+
+    // Every input read at every sample. The increments of a chunk are taken first: they wait
+    // for no phase, and their divisions run one after another instead of each sample's
+    // filling the processor's window before the phase's chain can move on.
     template <int Waveform>
     void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
     {
         DpwOscillator s = *this; // a local, so that writes to out cannot make the state reload
-        for (int32_t i = 0; i < frames; ++i)
-            out[i] = s.next<Waveform>(pitch[i], reset[i], mod[i], width[i], rate);
+        DpwIncrement steps[64];
+        for (int32_t start = 0; start < frames; start += 64) {
+            const int32_t n = frames - start < 64 ? frames - start : 64;
+            for (int32_t i = 0; i < n; ++i) {
+                s.takePitch(pitch[start + i], rate);
+                steps[i] = s.step;
+            }
+            for (int32_t i = 0; i < n; ++i) {
+                s.step = steps[i];
+                out[start + i] = s.advance<Waveform>(reset[start + i], mod[start + i], width[start + i]);
+            }
+        }
         *this = s;
     }
 
@@ -182,7 +206,7 @@ struct DpwOscillator {
     {
         DpwOscillator s = *this;
         out[0] = s.next<Waveform>(pitch, reset, mod[0], width[0], rate);
-        if (ModZero && Waveform <= 1 && (Waveform == 0 || holdsOneValue(width, frames))) {
+        if (ModZero && Waveform <= 1 && (Waveform == 0 || holdsOneValue(frames, width))) {
             s.renderRamps<Waveform>(mod + 1, out + 1, frames - 1);
             s.lastMod = mod[frames - 1];
             *this = s;
