@@ -120,6 +120,20 @@ struct DpwOscillator {
         }
     }
 
+    // A moving pitch's sample: the increment taken first, then the sample with it.
+    DpwIncrement takeIncrement(float pitch, const EnabledRate& rate)
+    {
+        takePitch(pitch, rate);
+        return step;
+    }
+
+    template <int Waveform>
+    float advance(const DpwIncrement& k, float reset, float mod, float width)
+    {
+        step = k;
+        return advance<Waveform>(reset, mod, width);
+    }
+
     // One sample after the pitch is taken.
     template <int Waveform>
     float advance(float reset, float mod, float width)
@@ -138,28 +152,6 @@ struct DpwOscillator {
     {
         takePitch(pitch, rate);
         return advance<Waveform>(reset, mod, width);
-    }
-
-    // Every input read at every sample. The increments of a chunk are taken first: they wait
-    // for no phase, and their divisions run one after another instead of each sample's
-    // filling the processor's window before the phase's chain can move on.
-    template <int Waveform>
-    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
-    {
-        DpwOscillator s = *this; // a local, so that writes to out cannot make the state reload
-        DpwIncrement steps[64];
-        for (int32_t start = 0; start < frames; start += 64) {
-            const int32_t n = frames - start < 64 ? frames - start : 64;
-            for (int32_t i = 0; i < n; ++i) {
-                s.takePitch(pitch[start + i], rate);
-                steps[i] = s.step;
-            }
-            for (int32_t i = 0; i < n; ++i) {
-                s.step = steps[i];
-                out[start + i] = s.advance<Waveform>(reset[start + i], mod[start + i], width[start + i]);
-            }
-        }
-        *this = s;
     }
 
     // The saw or the pulse after a held span's first sample, with every mod sample a zero and

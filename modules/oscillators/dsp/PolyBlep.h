@@ -129,29 +129,21 @@ struct BlepOscillator {
         return halfSine(e);
     }
 
-    // Every input read at every sample. The increments of a chunk are taken first: they wait
-    // for no phase, and apart from the phase's chain their divisions run one after another
-    // instead of each sample's filling the processor's window before the chain can move on.
-    template <int Waveform>
-    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    // A moving pitch's sample: the increment taken first, then the sample with it.
+    BlepIncrement takeIncrement(float pitch, const EnabledRate& rate)
     {
-        BlepOscillator s = *this; // a local, so that writes to out cannot make the state reload
-        BlepIncrement k[64];
-        for (int32_t start = 0; start < frames; start += 64) {
-            const int32_t n = frames - start < 64 ? frames - start : 64;
-            for (int32_t i = 0; i < n; ++i) {
-                s.takePitch(pitch[start + i], rate);
-                k[i] = s.blep;
-            }
-            for (int32_t i = 0; i < n; ++i) {
-                if (resetEdge(reset[start + i], s.lastReset))
-                    s.phase = 0.0f;
-                s.phase = advancePhase(s.phase, k[i].increment);
-                s.wavePhase = floorFrac(s.phase + mod[start + i]);
-                out[start + i] = wave<Waveform>(s.wavePhase, width[start + i], k[i]);
-            }
-        }
-        *this = s;
+        takePitch(pitch, rate);
+        return blep;
+    }
+
+    template <int Waveform>
+    float advance(const BlepIncrement& k, float reset, float mod, float width)
+    {
+        if (resetEdge(reset, lastReset))
+            phase = 0.0f;
+        phase = advancePhase(phase, k.increment);
+        wavePhase = floorFrac(phase + mod);
+        return wave<Waveform>(wavePhase, width, k);
     }
 
     // Pitch and reset held at one value over the span: both are taken at its first sample and

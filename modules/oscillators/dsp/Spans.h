@@ -66,6 +66,28 @@ inline bool holdsZero(const float* x, int32_t frames)
     return frames >= 1 && (bits & 0x7FFFFFFFu) == 0;
 }
 
+// A span of a phase oscillator kernel whose pitch or reset moves, every input read at every
+// sample, in chunks of at most 64 samples: the increments of a chunk first, then its samples.
+// The increments wait for no phase, so their divisions run one after another, where taken
+// inside the sample loop each sample's would fill the processor's window before the phase's
+// chain could move on.
+template <int Waveform, class Kernel, class Rate>
+void renderMoving(Kernel& kernel, const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const Rate& rate)
+{
+    Kernel s = kernel; // a local, so that writes to out cannot make the state reload
+    decltype(s.takeIncrement(0.0f, rate)) k[64];
+    for (int32_t start = 0; start < frames; start += 64) {
+        const int32_t n = frames - start < 64 ? frames - start : 64;
+        for (int32_t i = 0; i < n; ++i)
+            k[i] = s.takeIncrement(pitch[start + i], rate);
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t j = start + i;
+            out[j] = s.template advance<Waveform>(k[i], reset[j], mod[j], width[j]);
+        }
+    }
+    kernel = s;
+}
+
 // One span of a phase oscillator kernel: sample by sample when the pitch or the reset moves,
 // otherwise the held loop, told whether the phase modulation is all zeros.
 template <int Waveform, class Kernel, class Rate>
@@ -73,7 +95,7 @@ void renderSpan(Kernel& kernel, const float* pitch, const float* reset, const fl
 {
     const SpanInputs span = checkSpan(frames, mod, pitch, reset);
     if (!span.held)
-        kernel.template render<Waveform>(pitch, reset, mod, width, out, frames, rate);
+        renderMoving<Waveform>(kernel, pitch, reset, mod, width, out, frames, rate);
     else if (span.zero)
         kernel.template renderHeld<Waveform, true>(pitch[0], reset[0], mod, width, out, frames, rate);
     else
