@@ -7,6 +7,7 @@
 
 namespace osc {
 
+// The bit pattern of x: compared as patterns, -0 differs from +0 and a NaN equals itself.
 inline uint32_t bitsOf(float x)
 {
     uint32_t bits;
@@ -14,6 +15,7 @@ inline uint32_t bitsOf(float x)
     return bits;
 }
 
+// The first of a list of arguments.
 template <class First, class... Rest>
 inline First first(First x, Rest...)
 {
