@@ -27,9 +27,11 @@ void Sine::renderOscillator(int32_t frames)
     const float* depthIn = modDepth.buffer + spanStart;
     const float* modIn = modInput.buffer + spanStart;
     const float* feedbackIn = feedback.buffer + spanStart;
-    if (osc::holdsZero(feedbackIn, frames) && osc::holdsOneValue(pitchIn, frames) && osc::holdsOneValue(multiplierIn, frames) &&
-        osc::holdsOneValue(resetIn, frames))
+    const osc::SpanInputs span = osc::checkSpan(frames, feedbackIn, pitchIn, multiplierIn, resetIn);
+    if (span.zero)
         sine.renderHeldWithoutFeedback(pitchIn[0], multiplierIn[0], resetIn[0], offsetIn, depthIn, modIn, out, frames, rate);
+    else if (!span.held && osc::holdsZero(feedbackIn, frames))
+        sine.renderWithoutFeedback(pitchIn, multiplierIn, resetIn, offsetIn, depthIn, modIn, out, frames, rate);
     else
         sine.render(pitchIn, multiplierIn, resetIn, offsetIn, depthIn, modIn, feedbackIn, out, frames, rate);
 }

@@ -22,8 +22,9 @@ void polyBlep::renderWave(int32_t frames)
     const float* resetIn = reset.buffer + spanStart;
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
-    const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames);
-    const bool modZero = held && osc::holdsZero(modIn, frames);
+    const osc::SpanInputs span = osc::checkSpan(frames, modIn, pitchIn, syncIn, widthIn, resetIn);
+    const bool held = span.held;
+    const bool modZero = span.zero;
     for (int32_t i = 0; i < frames; ++i) {
         const float mod = osc::keepFinite(modIn[i], lastMod);
         if (modZero && i > 0)

@@ -40,7 +40,7 @@ void Unison::renderUnison(int32_t frames)
         osc::writeSilence(out, frames);
         return;
     }
-    if (osc::holdsOneValue(pitchIn, frames) && osc::holdsOneValue(detuneIn, frames))
+    if (osc::holdsOneValue(frames, pitchIn, detuneIn))
         stack.renderHeld(pitchIn[0], detuneIn[0], out, frames, count, maxOctave, inverseSampleRate);
     else
         stack.render(pitchIn, detuneIn, out, frames, count, maxOctave, inverseSampleRate);

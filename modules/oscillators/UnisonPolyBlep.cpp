@@ -31,8 +31,9 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     const float* modIn = phaseMod.buffer + spanStart;
     float* out = output.buffer + spanStart;
     const int32_t count = voiceCount < maxVoices ? voiceCount : maxVoices;
-    const bool held = osc::syncInputsHeld(pitchIn, syncIn, widthIn, resetIn, frames) && osc::holdsOneValue(detuneIn, frames);
-    const bool modZero = held && osc::holdsZero(modIn, frames);
+    const osc::SpanInputs span = osc::checkSpan(frames, modIn, pitchIn, syncIn, widthIn, resetIn, detuneIn);
+    const bool held = span.held;
+    const bool modZero = span.zero;
     for (int32_t i = 0; i < frames; ++i) {
         const float centre = 10.0f * pitchIn[i];
         const float step = detuneIn[i] * detuneScale;

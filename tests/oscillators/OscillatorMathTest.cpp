@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/oscillators/dsp/Math.h"
+#include "modules/oscillators/dsp/Spans.h"
 
 using namespace osc;
 
@@ -109,7 +110,7 @@ TEST(OscillatorMath, WrapsTakeTheFloorFractionOrTheSignedOne)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.floorFraction, floorFrac(c.x)) << c.x;
-        EXPECT_EQ(c.floorFraction, floorFrac(c.x)) << c.x;
+        EXPECT_EQ(c.floorFraction, floorFrac<true>(c.x)) << c.x;
         EXPECT_EQ(c.truncFraction, truncFrac(c.x)) << c.x;
     }
     // The library's definitions across many magnitudes, signed zeros included.
@@ -117,16 +118,18 @@ TEST(OscillatorMath, WrapsTakeTheFloorFractionOrTheSignedOne)
         for (int step = 0; step < 256; ++step) {
             const float x = std::ldexp(1.0f + static_cast<float>(step) / 256.0f, exponent);
             for (float v : {x, -x, 0.0f, -0.0f}) {
-                ASSERT_EQ(v - std::floor(v), floorFrac(v)) << v;
-                ASSERT_EQ(v - std::floor(v), floorFrac(v)) << v;
+                // Bit for bit (a zero's sign included), in the scalar and the masked form.
+                ASSERT_EQ(bitsOf(v - std::floor(v)), bitsOf(floorFrac(v))) << v;
+                ASSERT_EQ(bitsOf(v - std::floor(v)), bitsOf(floorFrac<true>(v))) << v;
                 ASSERT_EQ(std::signbit(v - std::trunc(v)), std::signbit(truncFrac(v))) << v;
             }
         }
     }
     // Huge and non-finite arguments stay defined (no conversion out of range).
-    EXPECT_TRUE(std::isnan(floorFrac(qnan)));
-    EXPECT_TRUE(std::isnan(floorFrac(inf)));
-    EXPECT_TRUE(std::isnan(floorFrac(-inf)));
+    for (float x : {qnan, inf, -inf}) {
+        EXPECT_TRUE(std::isnan(floorFrac(x)));
+        EXPECT_TRUE(std::isnan(floorFrac<true>(x)));
+    }
 }
 
 TEST(OscillatorMath, WrapsStayBelowOneBesideEveryWholeNumber)
@@ -151,7 +154,7 @@ TEST(OscillatorMath, WrapsStayBelowOneBesideEveryWholeNumber)
             const double exact = static_cast<double>(x) - std::floor(static_cast<double>(x));
             const float expected = static_cast<float>(exact) < 1.0f ? static_cast<float>(exact) : 0.0f;
             ASSERT_EQ(expected, floorFrac(x)) << std::hexfloat << x;
-            ASSERT_EQ(expected, floorFrac(x)) << std::hexfloat << x;
+            ASSERT_EQ(expected, floorFrac<true>(x)) << std::hexfloat << x;
         }
     }
     EXPECT_EQ(0x1p-23f, floorFrac(-1.99999988f));

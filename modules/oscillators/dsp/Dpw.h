@@ -111,14 +111,33 @@ struct DpwOscillator {
         return 0.5f * fastSin(e * 6.2831855f - 3.1415927f);
     }
 
-    template <int Waveform>
-    float next(float pitch, float reset, float mod, float width, const EnabledRate& rate)
+    void takePitch(float pitch, const EnabledRate& rate)
     {
         const float x = 10.0f * pitch;
         if (octaveChanged(x, lastOctave)) {
             lastOctave = x;
             step.set(limitedFrequency(x, rate.maxOctave), rate);
         }
+    }
+
+    // A moving pitch's sample: the increment taken first, then the sample with it.
+    DpwIncrement takeIncrement(float pitch, const EnabledRate& rate)
+    {
+        takePitch(pitch, rate);
+        return step;
+    }
+
+    template <int Waveform>
+    float advance(const DpwIncrement& k, float reset, float mod, float width)
+    {
+        step = k;
+        return advance<Waveform>(reset, mod, width);
+    }
+
+    // One sample after the pitch is taken.
+    template <int Waveform>
+    float advance(float reset, float mod, float width)
+    {
         if (resetEdge(reset, lastReset)) {
             phase = 0.0f;
             ramp.restart();
@@ -128,14 +147,11 @@ struct DpwOscillator {
         return wave<Waveform>(e, Waveform == 1 ? keepFinite(width, lastWidth) : 0.0f);
     }
 
-    // Every input read at every sample.
     template <int Waveform>
-    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    float next(float pitch, float reset, float mod, float width, const EnabledRate& rate)
     {
-        DpwOscillator s = *this; // a local, so that writes to out cannot make the state reload
-        for (int32_t i = 0; i < frames; ++i)
-            out[i] = s.next<Waveform>(pitch[i], reset[i], mod[i], width[i], rate);
-        *this = s;
+        takePitch(pitch, rate);
+        return advance<Waveform>(reset, mod, width);
     }
 
     // The saw or the pulse after a held span's first sample, with every mod sample a zero and
@@ -182,7 +198,7 @@ struct DpwOscillator {
     {
         DpwOscillator s = *this;
         out[0] = s.next<Waveform>(pitch, reset, mod[0], width[0], rate);
-        if (ModZero && Waveform <= 1 && (Waveform == 0 || holdsOneValue(width, frames))) {
+        if (ModZero && Waveform <= 1 && (Waveform == 0 || holdsOneValue(frames, width))) {
             s.renderRamps<Waveform>(mod + 1, out + 1, frames - 1);
             s.lastMod = mod[frames - 1];
             *this = s;

@@ -197,28 +197,33 @@ struct SyncBlepVoice {
     // True when slave phase q lies farther than the reach from c.
     bool farFrom(float q, float c) const { return std::fabs(q - c) > slaveReach; }
 
-    // True when every correction term of this sample is 0: the master away from its wrap, and
-    // the slave phase q away from every step (or corner) of this master cycle. The pulse's
-    // rising edges, at slave phase q2, may come from the cycles on either side too (a width
-    // below 0 puts them there), whose steps lie the restart's fraction fr further on or back.
+    // True when the master is away from its wrap: the restart's terms are 0, and only steps (or
+    // corners) of this master cycle can reach the sample.
+    bool masterClear(float e) const { return e > masterReach && e < 1.0f - masterReach; }
+
+    // True when the slave phase q lies away from every step (Waveform 2: every corner) of this
+    // master cycle, so that with the master clear every term of their sum is 0.
     template <int Waveform>
-    bool clearOfSteps(float e, float q, float q2) const
+    bool slaveClear(float q) const
     {
-        if (!(e > masterReach && e < 1.0f - masterReach))
-            return false;
         if (Waveform == 2)
             return farFrom(q, 0.25f) && farFrom(q, 0.75f);
-        const bool clear = farFrom(q, 0.0f) && farFrom(q, 1.0f);
-        if (Waveform != 1)
-            return clear;
+        return farFrom(q, 0.0f) && farFrom(q, 1.0f);
+    }
+
+    // The same for the pulse's rising edges at slave phase q2. They may come from the cycles on
+    // either side too (a width below 0 puts them there), whose steps lie the restart's fraction
+    // fr further on or back.
+    bool risingClear(float q2) const
+    {
         const float fr = syncFraction;
-        return clear && farFrom(q2, 0.0f) && farFrom(q2, 1.0f) && farFrom(q2, fr) && farFrom(q2, fr - 1.0f) && farFrom(q2, fr + 1.0f);
+        return farFrom(q2, 0.0f) && farFrom(q2, 1.0f) && farFrom(q2, fr) && farFrom(q2, fr - 1.0f) && farFrom(q2, fr + 1.0f);
     }
 
     // The voice's value at wave phase e in [0, 1), -1 .. +1. withDcOffset removes the saw's
-    // mean. Where every correction term is 0 the sums are not formed (Skip): a sum of zeros is
-    // +0, and the residual outside its window is +0, so the same expressions with those zeros
-    // give the same bits.
+    // mean. Where every term of a sum is 0 the sum is not formed (Skip): a sum of zeros is +0,
+    // and the residual outside its window is +0, so the same expressions with those zeros give
+    // the same bits. The pulse's two sums are skipped each on its own.
     template <int Waveform, bool Skip = true>
     float value(float e, bool withDcOffset) const
     {
@@ -228,10 +233,9 @@ struct SyncBlepVoice {
         // number.
         const double u = static_cast<double>(e) * syncRatio;
         const float slavePhase = static_cast<float>(u - std::floor(u));
-        const double shifted = u - pulseWidth; // the pulse's rising edges' ramp
-        const float shiftedPhase = Waveform == 1 ? static_cast<float>(shifted - std::floor(shifted)) : 0.0f;
-        const bool clear = Skip && clearOfSteps<Waveform>(e, slavePhase, shiftedPhase);
-        const float restart = clear ? 0.0f : residual(e);
+        const bool master = Skip && masterClear(e);
+        const bool clear = master && slaveClear<Waveform>(slavePhase);
+        const float restart = master ? 0.0f : residual(e);
         auto stepResidual = [this](double d, double) { return residualAt(d); };
         if (Waveform == 0) {
             const float sum = clear ? 0.0f : stepSum(u, 1.0, 1.0, wrapCount, stepResidual);
@@ -239,8 +243,10 @@ struct SyncBlepVoice {
             return withDcOffset ? v + dcOffset : v;
         }
         if (Waveform == 1) {
+            const double shifted = u - pulseWidth; // the rising edges' ramp
+            const float shiftedPhase = static_cast<float>(shifted - std::floor(shifted));
             const float sum1 = clear ? 0.0f : stepSum(u, 1.0, 1.0, wrapCount, stepResidual);
-            const float sum2 = clear ? 0.0f : stepSum(shifted, 1.0, 0.0, pulseWrapCount - 1.0f, stepResidual);
+            const float sum2 = master && risingClear(shiftedPhase) ? 0.0f : stepSum(shifted, 1.0, 0.0, pulseWrapCount - 1.0f, stepResidual);
             const float s1 = 2.0f * slavePhase - 1.0f - (pulseWrapCount > wrapCount ? restart : 0.0f) - sum1;
             const float s2 = 2.0f * shiftedPhase - 1.0f - sum2;
             return s1 - s2;
@@ -248,7 +254,7 @@ struct SyncBlepVoice {
         if (Waveform == 2) {
             float v = slaveTriangle(slavePhase) - restart * slaveTriangle(fr) * 0.5f;
             if (fr > 0.25f && fr < 0.75f)
-                v -= clear ? 0.0f : cornerAt(e < 0.5f ? e : e - 1.0f); // the restart is a peak too
+                v -= master ? 0.0f : cornerAt(e < 0.5f ? e : e - 1.0f); // the restart is a peak too
             // Corners at slave phases 0.25 + k / 2: troughs (even k) raised, peaks lowered.
             if (clear)
                 return v + 0.0f;
@@ -260,12 +266,5 @@ struct SyncBlepVoice {
         return phaseSin(slavePhase) - restart * 0.5f * phaseSin(fr);
     }
 };
-
-// True when the inputs a sync voice takes hold one value over the span: after its first sample
-// the voices need not take them again.
-inline bool syncInputsHeld(const float* pitch, const float* sync, const float* width, const float* reset, int32_t frames)
-{
-    return holdsOneValue(pitch, frames) && holdsOneValue(sync, frames) && holdsOneValue(width, frames) && holdsOneValue(reset, frames);
-}
 
 } // namespace osc

@@ -127,10 +127,17 @@ inline float polyBlepResidual(float t, float dt, float oneMinusDt, float inverse
 
 // x - floor(x), in [0, 1) for every finite x. The subtraction is exact except just below 0,
 // where x + 1 rounds up to 1 for the smallest negatives; that is the wrap point itself, given
-// as 0. NaN and infinities give NaN.
+// as 0. NaN and infinities give NaN. Below 1 in magnitude (a phase, most often) the whole part
+// is -1 or a zero of x's sign, so the scalar form takes the same fraction as x + 1 (that is,
+// x - -1) or x less that zero, without the round trip through an integer register: a shorter
+// chain where the fraction feeds the next sample.
 template <bool Masked = false>
 inline float floorFrac(float x)
 {
+    if (!Masked && std::fabs(x) < 1.0f) {
+        const float f = x < 0.0f ? x + 1.0f : x - x * 0.0f;
+        return f >= 1.0f ? 0.0f : f;
+    }
     const float f = x - floorWhole<Masked>(x);
     return pick<Masked>(f >= 1.0f, 0.0f, f);
 }

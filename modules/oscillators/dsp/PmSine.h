@@ -53,6 +53,25 @@ struct PmSine {
         }
     }
 
+    // The engine's phase at each of n samples, every input read at every sample.
+    void stepPhases(const float* pitch, const float* multiplier, const float* reset, float* phase, int32_t n, const SpanRate& rate)
+    {
+        for (int32_t i = 0; i < n; ++i) {
+            takePitch(pitch[i], multiplier[i], rate);
+            engine.step(reset[i]);
+            phase[i] = engine.phase;
+        }
+    }
+
+    // The sines of n samples without feedback: no sample waits for another, so the loop
+    // vectorises. The phases are in a buffer of the generator's own: out may share the inputs'
+    // memory.
+    static void sinesWithoutFeedback(const float* phase, const float* offset, const float* depth, const float* mod, float* out, int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = modulatedSine(floorWavePhase(offset[i], phase[i]), depth[i] * mod[i]);
+    }
+
     // Every input read at every sample.
     void render(const float* pitch, const float* multiplier, const float* reset, const float* offset, const float* depth, const float* mod,
                 const float* feedback, float* out, int32_t frames, const SpanRate& rate)
@@ -72,33 +91,45 @@ struct PmSine {
         *this = s;
     }
 
-    // Pitch, multiplier and reset held over the span and every feedback sample +0 or -0. The
-    // fed-back sample is finite, so its product with the feedback is a zero, and adding a zero
-    // to depth * mod changes nothing the phase's fraction keeps (it turns -0 into +0). Without
-    // the feedback no sample waits for the one before: the phases are stepped first, the
-    // sines after, in a loop that vectorises.
+    // Every feedback sample +0 or -0. The fed-back sample is finite, so its product with the
+    // feedback is a zero, and adding a zero to depth * mod changes nothing the phase's fraction
+    // keeps (it turns -0 into +0): the sines need not wait for one another.
+    void renderWithoutFeedback(const float* pitch, const float* multiplier, const float* reset, const float* offset, const float* depth,
+                               const float* mod, float* out, int32_t frames, const SpanRate& rate)
+    {
+        float phase[64];
+        for (int32_t start = 0; start < frames; start += 64) {
+            const int32_t n = frames - start < 64 ? frames - start : 64;
+            stepPhases(pitch + start, multiplier + start, reset + start, phase, n, rate);
+            sinesWithoutFeedback(phase, offset + start, depth + start, mod + start, out + start, n);
+        }
+        keepLastOutput(out[frames - 1]);
+    }
+
+    // The same with pitch, multiplier and reset held over the span: they are taken at its first
+    // sample, and the phases of a chunk are one chain of steps.
     void renderHeldWithoutFeedback(float pitch, float multiplier, float reset, const float* offset, const float* depth, const float* mod, float* out,
                                    int32_t frames, const SpanRate& rate)
     {
         takePitch(pitch, multiplier, rate);
         PhaseEngine e = engine;
         e.step(reset);
-        // Phases go to a buffer of the generator's own: the output may share the inputs' memory.
         float phase[64];
         for (int32_t start = 0; start < frames; start += 64) {
             const int32_t n = frames - start < 64 ? frames - start : 64;
             phase[0] = e.phase;
             for (int32_t i = 1; i < n; ++i)
                 phase[i] = e.phase = advancePhase(e.phase, e.increment);
-            for (int32_t i = 0; i < n; ++i)
-                out[start + i] = modulatedSine(floorWavePhase(offset[start + i], phase[i]), depth[start + i] * mod[start + i]);
+            sinesWithoutFeedback(phase, offset + start, depth + start, mod + start, out + start, n);
             if (start + n < frames)
                 e.phase = advancePhase(e.phase, e.increment);
         }
         engine = e;
-        const float y = out[frames - 1];
-        previousOutput = std::isfinite(y) ? y : 0.0f;
+        keepLastOutput(out[frames - 1]);
     }
+
+    // The sample the next span's feedback starts from.
+    void keepLastOutput(float y) { previousOutput = std::isfinite(y) ? y : 0.0f; }
 };
 
 } // namespace osc

@@ -129,20 +129,21 @@ struct BlepOscillator {
         return halfSine(e);
     }
 
-    // Every input read at every sample.
-    template <int Waveform>
-    void render(const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
+    // A moving pitch's sample: the increment taken first, then the sample with it.
+    BlepIncrement takeIncrement(float pitch, const EnabledRate& rate)
     {
-        BlepOscillator s = *this; // a local, so that writes to out cannot make the state reload
-        for (int32_t i = 0; i < frames; ++i) {
-            s.takePitch(pitch[i], rate);
-            if (resetEdge(reset[i], s.lastReset))
-                s.phase = 0.0f;
-            s.phase = advancePhase(s.phase, s.blep.increment);
-            s.wavePhase = floorFrac(s.phase + mod[i]);
-            out[i] = wave<Waveform>(s.wavePhase, width[i], s.blep);
-        }
-        *this = s;
+        takePitch(pitch, rate);
+        return blep;
+    }
+
+    template <int Waveform>
+    float advance(const BlepIncrement& k, float reset, float mod, float width)
+    {
+        if (resetEdge(reset, lastReset))
+            phase = 0.0f;
+        phase = advancePhase(phase, k.increment);
+        wavePhase = floorFrac(phase + mod);
+        return wave<Waveform>(wavePhase, width, k);
     }
 
     // Pitch and reset held at one value over the span: both are taken at its first sample and
@@ -162,18 +163,25 @@ struct BlepOscillator {
                 e = floorFrac(p + mod[i]);
                 out[i] = wave<Waveform>(e, width[i], k);
             }
-        } else {
-            // The phases of a chunk first (the one chain of the loop), then its samples in a
-            // loop where none waits for another, which vectorises.
-            float wavePhases[64];
+        } else if (p >= 0.0f && p <= 1.0f && k.increment < 1.0f) {
+            // The phases of a chunk first (the one chain of the loop, nothing else in it), then
+            // its samples in a loop where none waits for another, which vectorises. From a phase
+            // in [0, 1] an increment below 1 keeps every phase there, and a phase of exactly 1
+            // moved by a zero has the fraction +0.
+            float phases[64];
             for (int32_t start = 0; start < frames; start += 64) {
                 const int32_t n = frames - start < 64 ? frames - start : 64;
-                for (int32_t i = 0; i < n; ++i) {
-                    p = advancePhase(p, k.increment);
-                    wavePhases[i] = e = modulatedPhase<true>(p, mod[start + i]);
-                }
                 for (int32_t i = 0; i < n; ++i)
-                    out[start + i] = wave<Waveform, true>(wavePhases[i], width[start + i], k);
+                    phases[i] = p = advancePhase(p, k.increment);
+                for (int32_t i = 0; i < n; ++i)
+                    out[start + i] = wave<Waveform, true>(choose(phases[i] < 1.0f, phases[i], 0.0f), width[start + i], k);
+                e = choose(p < 1.0f, p, 0.0f);
+            }
+        } else {
+            for (int32_t i = 0; i < frames; ++i) {
+                p = advancePhase(p, k.increment);
+                e = modulatedPhase<true>(p, mod[i]);
+                out[i] = wave<Waveform>(e, width[i], k);
             }
         }
         phase = p;

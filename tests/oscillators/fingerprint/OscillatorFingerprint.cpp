@@ -76,6 +76,8 @@ std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t
             v = 0.7f * std::sin(t * 0.021f);
         if ((scenario == phaseMod || scenario == steadyStatic) && role == 'F')
             v = 0.0f; // the sine without feedback
+        if (scenario == movingPitch && role == 'F' && i >= frames / 2)
+            v = i % 7 ? 0.0f : -0.0f; // and with a moving pitch, after spans with feedback
         if (scenario == phaseMod && role == 'M' && i > 400)
             v = -1.0f; // a held negative whole number
         if (scenario == everythingMoves && role != 'R' && role != 'M')
