@@ -46,7 +46,9 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
-        if constexpr (Variant < fixedOrders)
+        if constexpr (Variant > 0 && Variant < fixedOrders)
+            runWavefront<Variant>(in, out, frames);
+        else if constexpr (Variant < fixedOrders)
             run<Variant>(in, out, frames, Variant);
         else
             run<maxSections>(in, out, frames, this->activeSections);
@@ -80,22 +82,57 @@ private:
                 const CoreTaps<Lanes> t = twoIntegratorStep<false>(x, kg, gi, kg * gi + 1.0f, s1[s], s2[s]);
                 x = select(high, t.hp, t.lp);
             }
-            alignas(16) float y[4];
-            _mm_store_ps(y, x.v);
-            if (Channels == 1) {
-                out[0][i] = y[0];
-                out[1][i] = y[1];
-            } else {
-                out[0][i] = y[0];
-                out[1][i] = y[1];
-                out[2][i] = y[2];
-                out[3][i] = y[3];
-            }
+            storeOutputs(out, i, x);
         }
         for (int32_t s = 0; s < sections; ++s) {
             storeSection(4 * s, s1[s]);
             storeSection(4 * s + 1, s2[s]);
         }
+    }
+
+    // A chain of known length as a wavefront of its sections (see runSectionWavefront), with the
+    // same operations per section and sample as run.
+    template <int N>
+    void runWavefront(const float* const* in, float* const* out, int32_t frames)
+    {
+        Lanes k[N], s1[N], s2[N];
+        for (int s = 0; s < N; ++s) {
+            k[s] = this->damping[s];
+            s1[s] = loadSection(4 * s);
+            s2[s] = loadSection(4 * s + 1);
+        }
+        const Lanes high = Channels == 1 ? Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)))
+                                         : Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+        const SpanRamp position(frames);
+        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
+        // A sample's integrator gain travels with it from section to section.
+        struct Value {
+            Lanes x, g;
+        };
+        runSectionWavefront<N, Value>(
+            frames,
+            [&](int32_t i) {
+                const Lanes x = Channels == 1 ? Lanes(in[0][i]) : Lanes::of(in[0][i], in[1][i], in[0][i], in[1][i]);
+                return Value{x, g.at(position.position(i))};
+            },
+            [&](int j, int32_t, Value v) {
+                const Lanes kg = k[j] + v.g;
+                const CoreTaps<Lanes> t = twoIntegratorStep<false>(v.x, kg, v.g, kg * v.g + 1.0f, s1[j], s2[j]);
+                return Value{select(high, t.hp, t.lp), v.g};
+            },
+            [&](int32_t i, Value v) { storeOutputs(out, i, v.x); });
+        for (int s = 0; s < N; ++s) {
+            storeSection(4 * s, s1[s]);
+            storeSection(4 * s + 1, s2[s]);
+        }
+    }
+
+    static void storeOutputs(float* const* out, int32_t i, Lanes x)
+    {
+        alignas(16) float y[4];
+        _mm_store_ps(y, x.v);
+        for (int o = 0; o < 2 * Channels; ++o)
+            out[o][i] = y[o];
     }
 
     // Lanes: the high chains, then the low chains (mono: high, low).
