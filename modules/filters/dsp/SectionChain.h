@@ -33,6 +33,24 @@ template <int J, class F>
     }
 }
 
+// The steps of a wavefront whose last section runs `lag` steps behind the first: step(t, edge)
+// for t = 0 .. frames + lag - 1, with edge std::true_type in the first and last lag steps, where
+// some sections have no sample, and std::false_type in the steps between, where all have one.
+template <class Step>
+[[gnu::always_inline]] inline void runWavefrontSteps(int32_t frames, int32_t lag, Step&& step)
+{
+    const int32_t steps = frames + lag;
+    const int32_t steadyBegin = lag < steps ? lag : steps;
+    const int32_t steadyEnd = frames > steadyBegin ? frames : steadyBegin;
+    int32_t t = 0;
+    for (; t < steadyBegin; ++t)
+        step(t, std::true_type{});
+    for (; t < steadyEnd; ++t)
+        step(t, std::false_type{});
+    for (; t < steps; ++t)
+        step(t, std::true_type{});
+}
+
 // One span of a chain of N sections as a wavefront across steps: at step t section j takes
 // sample t - j, the value section j - 1 gave at step t - 1 (section 0 the input), so that the
 // sections of one step do not wait for each other and only each section's own recurrence binds
@@ -58,16 +76,7 @@ template <int N, class Value, class Input, class Section, class Output>
         if (t >= N - 1)
             out(t - (N - 1), y[N - 1]);
     };
-    const int32_t steps = frames + (N - 1);
-    const int32_t steadyBegin = N - 1 < steps ? N - 1 : steps;
-    const int32_t steadyEnd = frames > steadyBegin ? frames : steadyBegin;
-    int32_t t = 0;
-    for (; t < steadyBegin; ++t)
-        step(t, std::true_type{});
-    for (; t < steadyEnd; ++t)
-        step(t, std::false_type{});
-    for (; t < steps; ++t)
-        step(t, std::true_type{});
+    runWavefrontSteps(frames, N - 1, step);
 }
 
 // Damping and state of a chain of sections, each section's state FloatsPerSection floats of a
