@@ -98,14 +98,22 @@ inline float fastTan(float w)
     return (w * 105.0f - (w2 * w) * 10.0f) / ((105.0f - w2 * 45.0f) + w2 * w2);
 }
 
+// fastTanh for an argument known to lie within [-3, 3], where the limits do nothing: the
+// rational part alone, without the clamps on the argument's path.
+template <class V>
+inline V fastTanhWithinLimits(V v)
+{
+    const V v2 = v * v;
+    return ((v2 + 27.0f) * v) / (v2 * 9.0f + 27.0f);
+}
+
 // tanh(x), hard-limited to exactly -1 and 1 from |x| = 3 on (a NaN counts as -3).
 template <class V>
 inline V fastTanh(V x)
 {
     V v = atLeast(x, V(-3.0f));
     v = atMost(v, V(3.0f));
-    const V v2 = v * v;
-    return ((v2 + 27.0f) * v) / (v2 * 9.0f + 27.0f);
+    return fastTanhWithinLimits(v);
 }
 
 // The same for one value, computed in lane 0.
@@ -323,6 +331,20 @@ inline V onePoleStage(V v, V G, V& s)
     const V y = G * v + s;
     s = s + 2.0f * G * (v - y);
     return y;
+}
+
+// Four one-pole stages in a row with gains G[j] in [0, 1), each fed through fastTanh: u into the
+// first, each stage's output into the next; y receives the outputs. Only the first stage's
+// saturator needs its limits. A stage's state moves on as s' = (1 - 2G) s + 2G (1 - G) v, which
+// keeps |s| <= 1 (up to rounding) for any gains in [0, 1] while |v| <= 1, and every saturator
+// output lies within [-1, 1]; the states start at 0 and are reset to 0, so a later stage's input
+// |G v + s| stays below 2, where the limits at 3 do nothing.
+template <class V, class Gains>
+inline void saturatedStages(V u, const Gains& G, V (&s)[4], V (&y)[4])
+{
+    y[0] = onePoleStage(fastTanh(u), G(0), s[0]);
+    for (int j = 1; j < 4; ++j)
+        y[j] = onePoleStage(fastTanhWithinLimits(y[j - 1]), G(j), s[j]);
 }
 
 // The three outputs of a two-integrator core.
