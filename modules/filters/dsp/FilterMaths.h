@@ -295,9 +295,16 @@ struct RampedKernel : ChannelState<Channels, StateSize> {
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
+        renderTicks<Variant>(in, out, frames);
+    }
+
+    // The span with Kernel::tick<Tick> (a kernel may pick a tick per span).
+    template <int Tick>
+    void renderTicks(const float* const* in, float* const* out, int32_t frames)
+    {
         const RampedSet<Count> r(ramp);
         runLanes<Live>(*this, in, out, frames,
-                       [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Variant>(r, t, x, s); });
+                       [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Tick>(r, t, x, s); });
     }
 
     int32_t liveState() const { return Live; }
@@ -356,8 +363,9 @@ struct CoreTaps {
 // One sample of the trapezoidal two-integrator core (zero-delay state-variable filter) with
 // damping plus gain kg = k + g and integrator gain g: hp = (x - kg s1 - s2) / norm, where the
 // caller gives norm = kg g + 1. Saturated, bp and lp pass through fastTanh and the high-pass is
-// multiplied by a reciprocal normaliser instead (norm = 1 / (kg g + 1)).
-template <bool Saturated, class V>
+// multiplied by a reciprocal normaliser instead (norm = 1 / (kg g + 1)). LowPassWithinLimits
+// says the caller knows the low-pass saturator's argument to lie within [-3, 3].
+template <bool Saturated, bool LowPassWithinLimits = false, class V>
 inline CoreTaps<V> twoIntegratorStep(V x, V kg, V g, V norm, V& s1, V& s2)
 {
     CoreTaps<V> t;
@@ -365,7 +373,8 @@ inline CoreTaps<V> twoIntegratorStep(V x, V kg, V g, V norm, V& s1, V& s2)
         t.hp = (x - kg * s1 - s2) * norm;
         t.bp = fastTanh(g * t.hp + s1);
         s1 = t.bp + g * t.hp;
-        t.lp = fastTanh(g * t.bp + s2);
+        const V lowPassIn = g * t.bp + s2;
+        t.lp = LowPassWithinLimits ? fastTanhWithinLimits(lowPassIn) : fastTanh(lowPassIn);
         s2 = t.lp + g * t.bp;
     } else {
         t.hp = (x - s1 * kg - s2) / norm;
