@@ -93,6 +93,23 @@ public:
 
     bool inputsQuiet() override { return this->pins.inputsQuiet(); }
 
+    // Settled, the outputs hold their last values, written straight into the pins' buffers.
+    void goStatic() override
+    {
+        FilterOutputs<KernelPins<Kernel>, Kernel::outputs>::goStatic();
+        this->setSpanRoutine(&FilterModule::renderHeld);
+    }
+
+    void renderHeld(int32_t frames)
+    {
+        for (int o = 0; o < Kernel::outputs; ++o) {
+            float* out = this->pins.outputs[o].buffer + this->spanStart;
+            const float value = this->lastOutput[o];
+            for (int32_t i = 0; i < frames; ++i)
+                out[i] = value;
+        }
+    }
+
     template <int Variant>
     void render(int32_t frames)
     {

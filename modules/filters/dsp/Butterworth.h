@@ -162,7 +162,8 @@ private:
         }
         const int32_t last = sections - 1;
         const __m128i none = _mm_set1_epi32(-1), count = _mm_set1_epi32(frames);
-        for (int32_t t = 0; t < frames + last; ++t) {
+        // In edge steps a section outside its samples keeps its state.
+        auto step = [&](int32_t t, auto edge) [[gnu::always_inline]] {
             const __m128i now = _mm_set1_epi32(t);
             const int32_t i = t < frames ? t : frames - 1;
             for (int c = 0; c < Channels; ++c) {
@@ -170,20 +171,27 @@ private:
                 for (int q = 0; q < Groups; ++q) {
                     // Lane j takes lane j - 1's output of the step before, lane 0 the previous
                     // group's last lane (or the input).
-                    const Lanes x(_mm_move_ss(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(y[c][q].v), 4)), carry.v));
+                    const __m128 low = _mm_unpacklo_ps(carry.v, y[c][q].v); // carry, y0, .., y1
+                    const Lanes x(_mm_shuffle_ps(low, y[c][q].v, _MM_SHUFFLE(2, 1, 1, 0)));
                     carry = Lanes(_mm_shuffle_ps(y[c][q].v, y[c][q].v, 0xFF));
-                    const __m128i sample = _mm_sub_epi32(now, index[q]);
-                    const Lanes active(
-                        _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(sample, none), _mm_cmpgt_epi32(count, sample))));
-                    Lanes a = s1[c][q], b = s2[c][q];
-                    y[c][q] = butterworthTap<Tap>(x, k[q], twoIntegratorStep<false>(x, kg[q], g, norm[q], a, b));
-                    s1[c][q] = select(active, a, s1[c][q]);
-                    s2[c][q] = select(active, b, s2[c][q]);
+                    if constexpr (decltype(edge)::value) {
+                        const __m128i sample = _mm_sub_epi32(now, index[q]);
+                        const Lanes active(_mm_castsi128_ps(
+                            _mm_and_si128(_mm_cmpgt_epi32(sample, none), _mm_cmpgt_epi32(count, sample))));
+                        Lanes a = s1[c][q], b = s2[c][q];
+                        y[c][q] = butterworthTap<Tap>(x, k[q], twoIntegratorStep<false>(x, kg[q], g, norm[q], a, b));
+                        s1[c][q] = select(active, a, s1[c][q]);
+                        s2[c][q] = select(active, b, s2[c][q]);
+                    } else {
+                        y[c][q] = butterworthTap<Tap>(x, k[q],
+                                                      twoIntegratorStep<false>(x, kg[q], g, norm[q], s1[c][q], s2[c][q]));
+                    }
                 }
                 if (t >= last)
                     out[c][t - last] = y[c][last / 4][last % 4];
             }
-        }
+        };
+        runWavefrontSteps(frames, last, step);
         for (int c = 0; c < Channels; ++c)
             for (int32_t s = 0; s < sections; ++s) {
                 this->state[c][2 * s] = s1[c][s / 4][s % 4];

@@ -46,7 +46,9 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
-        if constexpr (Variant < fixedOrders)
+        if constexpr (Variant > 0 && Variant < fixedOrders)
+            runWavefront<Variant>(in, out, frames);
+        else if constexpr (Variant < fixedOrders)
             run<Variant>(in, out, frames, Variant);
         else
             run<maxSections>(in, out, frames, this->activeSections);
@@ -58,44 +60,81 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
 private:
     // Each chain passes on only its own tap: the high chain the high-pass, the low chain the
     // low-pass.
-    template <int MaxSections>
-    void run(const float* const* in, float* const* out, int32_t frames, int32_t sections)
+    static Lanes section(Lanes x, Lanes g, Lanes k, Lanes& s1, Lanes& s2)
     {
-        constexpr int n = MaxSections > 0 ? MaxSections : 1;
-        Lanes k[n], s1[n], s2[n];
+        const Lanes high = Channels == 1 ? Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)))
+                                         : Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
+        const Lanes kg = k + g;
+        const CoreTaps<Lanes> t = twoIntegratorStep<false>(x, kg, g, kg * g + 1.0f, s1, s2);
+        return select(high, t.hp, t.lp);
+    }
+
+    static Lanes inputAt(const float* const* in, int32_t i)
+    {
+        return Channels == 1 ? Lanes(in[0][i]) : Lanes::of(in[0][i], in[1][i], in[0][i], in[1][i]);
+    }
+
+    // The damping and the state of the first `sections` sections, in and out of lanes.
+    void loadSections(int32_t sections, Lanes* k, Lanes* s1, Lanes* s2) const
+    {
         for (int32_t s = 0; s < sections; ++s) {
             k[s] = this->damping[s];
             s1[s] = loadSection(4 * s);
             s2[s] = loadSection(4 * s + 1);
         }
-        const Lanes high = Channels == 1 ? Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)))
-                                         : Lanes(_mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)));
-        const SpanRamp position(frames);
-        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
-        for (int32_t i = 0; i < frames; ++i) {
-            const Lanes gi = g.at(position.position(i));
-            Lanes x = Channels == 1 ? Lanes(in[0][i]) : Lanes::of(in[0][i], in[1][i], in[0][i], in[1][i]);
-            for (int32_t s = 0; s < sections; ++s) {
-                const Lanes kg = k[s] + gi;
-                const CoreTaps<Lanes> t = twoIntegratorStep<false>(x, kg, gi, kg * gi + 1.0f, s1[s], s2[s]);
-                x = select(high, t.hp, t.lp);
-            }
-            alignas(16) float y[4];
-            _mm_store_ps(y, x.v);
-            if (Channels == 1) {
-                out[0][i] = y[0];
-                out[1][i] = y[1];
-            } else {
-                out[0][i] = y[0];
-                out[1][i] = y[1];
-                out[2][i] = y[2];
-                out[3][i] = y[3];
-            }
-        }
+    }
+    void storeSections(int32_t sections, const Lanes* s1, const Lanes* s2)
+    {
         for (int32_t s = 0; s < sections; ++s) {
             storeSection(4 * s, s1[s]);
             storeSection(4 * s + 1, s2[s]);
         }
+    }
+
+    template <int MaxSections>
+    void run(const float* const* in, float* const* out, int32_t frames, int32_t sections)
+    {
+        constexpr int n = MaxSections > 0 ? MaxSections : 1;
+        Lanes k[n], s1[n], s2[n];
+        loadSections(sections, k, s1, s2);
+        const SpanRamp position(frames);
+        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
+        for (int32_t i = 0; i < frames; ++i) {
+            const Lanes gi = g.at(position.position(i));
+            Lanes x = inputAt(in, i);
+            for (int32_t s = 0; s < sections; ++s)
+                x = section(x, gi, k[s], s1[s], s2[s]);
+            storeOutputs(out, i, x);
+        }
+        storeSections(sections, s1, s2);
+    }
+
+    // A chain of known length as a wavefront of its sections (see runSectionWavefront), with the
+    // same operations per section and sample as run.
+    template <int N>
+    void runWavefront(const float* const* in, float* const* out, int32_t frames)
+    {
+        Lanes k[N], s1[N], s2[N];
+        loadSections(N, k, s1, s2);
+        const SpanRamp position(frames);
+        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
+        // A sample's integrator gain travels with it from section to section.
+        struct Value {
+            Lanes x, g;
+        };
+        runSectionWavefront<N, Value>(
+            frames, [&](int32_t i) { return Value{inputAt(in, i), g.at(position.position(i))}; },
+            [&](int j, int32_t, Value v) { return Value{section(v.x, v.g, k[j], s1[j], s2[j]), v.g}; },
+            [&](int32_t i, Value v) { storeOutputs(out, i, v.x); });
+        storeSections(N, s1, s2);
+    }
+
+    static void storeOutputs(float* const* out, int32_t i, Lanes x)
+    {
+        alignas(16) float y[4];
+        _mm_store_ps(y, x.v);
+        for (int o = 0; o < 2 * Channels; ++o)
+            out[o][i] = y[o];
     }
 
     // Lanes: the high chains, then the low chains (mono: high, low).

@@ -97,11 +97,7 @@ private:
         const V estimate = (fw[4] * p1 + fw[5] * xin) + ((c[3] * p3 + s[3]) + fw[3] * p2);
         const V u = xin - feedbackGain * estimate;
         V y[4];
-        V stageIn = u;
-        for (int j = 0; j < 4; ++j) {
-            y[j] = onePoleStage(fastTanh(stageIn), c[j], s[j]);
-            stageIn = y[j];
-        }
+        saturatedStages(u, [&c](int j) { return c[j]; }, s, y); // every c[j] lies within [0, 0.83]
         return fourStageTap<Mode>(u, y, y[2]);
     }
 };

@@ -98,14 +98,22 @@ inline float fastTan(float w)
     return (w * 105.0f - (w2 * w) * 10.0f) / ((105.0f - w2 * 45.0f) + w2 * w2);
 }
 
+// fastTanh for an argument known to lie within [-3, 3], where the limits do nothing: the
+// rational part alone, without the clamps on the argument's path.
+template <class V>
+inline V fastTanhWithinLimits(V v)
+{
+    const V v2 = v * v;
+    return ((v2 + 27.0f) * v) / (v2 * 9.0f + 27.0f);
+}
+
 // tanh(x), hard-limited to exactly -1 and 1 from |x| = 3 on (a NaN counts as -3).
 template <class V>
 inline V fastTanh(V x)
 {
     V v = atLeast(x, V(-3.0f));
     v = atMost(v, V(3.0f));
-    const V v2 = v * v;
-    return ((v2 + 27.0f) * v) / (v2 * 9.0f + 27.0f);
+    return fastTanhWithinLimits(v);
 }
 
 // The same for one value, computed in lane 0.
@@ -287,9 +295,16 @@ struct RampedKernel : ChannelState<Channels, StateSize> {
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
+        renderTicks<Variant>(in, out, frames);
+    }
+
+    // The span with Kernel::tick<Tick> (a kernel may pick a tick per span).
+    template <int Tick>
+    void renderTicks(const float* const* in, float* const* out, int32_t frames)
+    {
         const RampedSet<Count> r(ramp);
         runLanes<Live>(*this, in, out, frames,
-                       [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Variant>(r, t, x, s); });
+                       [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Tick>(r, t, x, s); });
     }
 
     int32_t liveState() const { return Live; }
@@ -325,6 +340,20 @@ inline V onePoleStage(V v, V G, V& s)
     return y;
 }
 
+// Four one-pole stages in a row with gains G[j] in [0, 1), each fed through fastTanh: u into the
+// first, each stage's output into the next; y receives the outputs. Only the first stage's
+// saturator needs its limits. A stage's state moves on as s' = (1 - 2G) s + 2G (1 - G) v, which
+// keeps |s| <= 1 (up to rounding) for any gains in [0, 1] while |v| <= 1, and every saturator
+// output lies within [-1, 1]; the states start at 0 and are reset to 0, so a later stage's input
+// |G v + s| stays below 2, where the limits at 3 do nothing.
+template <class V, class Gains>
+inline void saturatedStages(V u, const Gains& G, V (&s)[4], V (&y)[4])
+{
+    y[0] = onePoleStage(fastTanh(u), G(0), s[0]);
+    for (int j = 1; j < 4; ++j)
+        y[j] = onePoleStage(fastTanhWithinLimits(y[j - 1]), G(j), s[j]);
+}
+
 // The three outputs of a two-integrator core.
 template <class V>
 struct CoreTaps {
@@ -334,8 +363,9 @@ struct CoreTaps {
 // One sample of the trapezoidal two-integrator core (zero-delay state-variable filter) with
 // damping plus gain kg = k + g and integrator gain g: hp = (x - kg s1 - s2) / norm, where the
 // caller gives norm = kg g + 1. Saturated, bp and lp pass through fastTanh and the high-pass is
-// multiplied by a reciprocal normaliser instead (norm = 1 / (kg g + 1)).
-template <bool Saturated, class V>
+// multiplied by a reciprocal normaliser instead (norm = 1 / (kg g + 1)). LowPassWithinLimits
+// says the caller knows the low-pass saturator's argument to lie within [-3, 3].
+template <bool Saturated, bool LowPassWithinLimits = false, class V>
 inline CoreTaps<V> twoIntegratorStep(V x, V kg, V g, V norm, V& s1, V& s2)
 {
     CoreTaps<V> t;
@@ -343,7 +373,8 @@ inline CoreTaps<V> twoIntegratorStep(V x, V kg, V g, V norm, V& s1, V& s2)
         t.hp = (x - kg * s1 - s2) * norm;
         t.bp = fastTanh(g * t.hp + s1);
         s1 = t.bp + g * t.hp;
-        t.lp = fastTanh(g * t.bp + s2);
+        const V lowPassIn = g * t.bp + s2;
+        t.lp = LowPassWithinLimits ? fastTanhWithinLimits(lowPassIn) : fastTanh(lowPassIn);
         s2 = t.lp + g * t.bp;
     } else {
         t.hp = (x - s1 * kg - s2) / norm;

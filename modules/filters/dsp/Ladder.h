@@ -46,11 +46,7 @@ struct LadderKernel : RampedKernel<LadderKernel<Channels>, Channels, ladderCount
         // uses the states of the end of the previous sample.
         const V u = q * ((1.0f + 0.5f * k) * x - k * (G3 * s[0] + G2 * s[1] + G * s[2] + s[3]));
         V y[4];
-        V stageIn = u;
-        for (int j = 0; j < 4; ++j) {
-            y[j] = onePoleStage(fastTanh(stageIn), G, s[j]);
-            stageIn = y[j];
-        }
+        saturatedStages(u, [G](int) { return G; }, s, y);
         return fourStageTap<Mode>(u, y, y[3]) * r.at(ladderInverseA, t);
     }
 };

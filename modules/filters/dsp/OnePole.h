@@ -48,10 +48,14 @@ struct OnePoleKernel : ChannelState<Channels, 1> {
             const float t = position.position(i);
             const float a = v.at(0, t);
             const float b = v.at(1, t);
+            // Every channel's input is read before any output is written, so that no input
+            // load waits behind an output store that might share its buffer.
+            float x[Channels];
+            for (int c = 0; c < Channels; ++c)
+                x[c] = in[c][i];
             for (int c = 0; c < Channels; ++c) {
-                const float x = in[c][i];
-                y[c] = b * y[c] + a * x;
-                out[c][i] = HighPass ? x - y[c] : y[c];
+                y[c] = b * y[c] + a * x[c];
+                out[c][i] = HighPass ? x[c] - y[c] : y[c];
             }
         }
         for (int c = 0; c < Channels; ++c)

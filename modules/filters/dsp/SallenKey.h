@@ -63,7 +63,10 @@ struct SallenKeyKernel : RampedKernel<SallenKeyKernel<Channels>, Channels, skCou
             x1 = xd, xf = xd - xd * e, x2 = xd;
         }
         const V u = fastTanh(q * (G * (xf - x2 + x2 * e + s[0]) + (G2 * (x1 - xf - x2 * e) + x2) + s[1]));
-        const V fb = (u + x2) * e + xf;
+        // Where x2 and xf are both +0 (low-pass and nothing fed), u + x2 could only turn a -0
+        // into +0, and the sign of that zero is lost when + xf rounds the product to +0 anyway:
+        // the sum is left out of the sample's path.
+        const V fb = Mode == 0 || Mode == 7 ? u * e + xf : (u + x2) * e + xf;
         const V y1 = onePoleStage(x1 - fb, V(G), s[0]);
         onePoleStage(y1 + fb - x2, V(G), s[1]);
         return u * r.at(skInverseDrive, t);

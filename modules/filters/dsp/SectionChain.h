@@ -2,6 +2,8 @@
 // a chain's length, and the storage of its damping and state that follows the `order` pin.
 #pragma once
 
+#include <type_traits>
+
 #include "FilterMaths.h"
 
 namespace filters {
@@ -19,6 +21,63 @@ inline int32_t sectionsOfOrder(int32_t order)
 // the last routine of a tap.
 constexpr int fixedOrders = 9;
 inline int orderRoutine(int32_t sections) { return sections < fixedOrders ? static_cast<int>(sections) : fixedOrders; }
+
+// Calls f(std::integral_constant<int, j>) for j = J, J - 1, .., 0, so that every index into
+// arrays of registers is known to the compiler.
+template <int J, class F>
+[[gnu::always_inline]] inline void forEachSectionDown(F&& f)
+{
+    if constexpr (J >= 0) {
+        f(std::integral_constant<int, J>{});
+        forEachSectionDown<J - 1>(f);
+    }
+}
+
+// The steps of a wavefront whose last section runs `lag` steps behind the first: step(t, edge)
+// for t = 0 .. frames + lag - 1, with edge std::true_type in the first and last lag steps, where
+// some sections have no sample, and std::false_type in the steps between, where all have one.
+template <class Step>
+[[gnu::always_inline]] inline void runWavefrontSteps(int32_t frames, int32_t lag, Step&& step)
+{
+    const int32_t steps = frames + lag;
+    const int32_t steadyBegin = lag < steps ? lag : steps;
+    const int32_t steadyEnd = frames > steadyBegin ? frames : steadyBegin;
+    int32_t t = 0;
+    for (; t < steadyBegin; ++t)
+        step(t, std::true_type{});
+    for (; t < steadyEnd; ++t)
+        step(t, std::false_type{});
+    for (; t < steps; ++t)
+        step(t, std::true_type{});
+}
+
+// One span of a chain of N sections as a wavefront across steps: at step t section j takes
+// sample t - j, the value section j - 1 gave at step t - 1 (section 0 the input), so that the
+// sections of one step do not wait for each other and only each section's own recurrence binds
+// the pace. Every section still does exactly its own sample sequence; a section outside the
+// span's samples does nothing. in(i) gives the value of input sample i, section(j, i, v) runs
+// section j on sample i and returns the value it passes on, out(i, v) takes the chain's value of
+// sample i. A value may carry more than the signal (what its sample's sections share).
+template <int N, class Value, class Input, class Section, class Output>
+[[gnu::always_inline]] inline void runSectionWavefront(int32_t frames, Input&& in, Section&& section, Output&& out)
+{
+    Value y[N];
+    // Sections from the last to the first, so that y[j - 1] is still the value of the step before.
+    auto step = [&](int32_t t, auto edge) [[gnu::always_inline]] {
+        forEachSectionDown<N - 1>([&](auto j) [[gnu::always_inline]] {
+            const int32_t i = t - j;
+            if (decltype(edge)::value && (i < 0 || i >= frames))
+                return;
+            if constexpr (j == 0)
+                y[0] = section(j, i, in(i));
+            else
+                y[j] = section(j, i, y[j - 1]);
+        });
+        if (t >= N - 1)
+            out(t - (N - 1), y[N - 1]);
+    };
+    runWavefrontSteps(frames, N - 1, step);
+}
 
 // Damping and state of a chain of sections, each section's state FloatsPerSection floats of a
 // channel. While enabled the storage holds activeSections entries and none while disabled, so a

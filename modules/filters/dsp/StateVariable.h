@@ -51,15 +51,32 @@ struct StateVariableKernel : RampedKernel<StateVariableKernel<Channels>, Channel
         setDriveGains(control[2], v[svDrive], v[svInverseDrive]);
     }
 
+    // The low-pass saturator's argument g bp + s2, where s2 = lp + g' bp' from the sample before
+    // and |lp|, |bp| <= 1, stays below 3 in size while g <= 0.99 all along the span and the
+    // span starts with |s2| <= 2; its limits then do nothing and stay off the sample's path.
     template <int Mode>
+    void render(const float* const* in, float* const* out, int32_t frames)
+    {
+        bool within = this->ramp.now[svG] <= 0.99f && this->ramp.previous[svG] <= 0.99f;
+        for (const auto& channel : this->state)
+            within = within && std::fabs(channel[1]) <= 2.0f; // a NaN is not within
+        if (within)
+            this->template renderTicks<Mode + variants>(in, out, frames);
+        else
+            this->template renderTicks<Mode>(in, out, frames);
+    }
+
+    // Ticks 0 .. 7 by mode; 8 .. 15 the same with the low-pass argument known within limits.
+    template <int Tick>
     static V tick(const RampedSet<svCount>& r, float t, V x, V (&s)[2])
     {
+        constexpr int Mode = Tick % variants;
         const float g = r.at(svG, t), kg = r.at(svKPlusG, t);
         // The normaliser follows the ramped k + g and g at every sample: ramped by itself it
         // would leave the core unstable part-way through a large change of pitch or damping.
         const float h = 1.0f / (kg * g + 1.0f);
         const V xd = x * (r.at(svDrive, t) * r.at(svC, t));
-        const CoreTaps<V> o = twoIntegratorStep<true>(xd, V(kg), V(g), V(h), s[0], s[1]);
+        const CoreTaps<V> o = twoIntegratorStep<true, (Tick >= variants)>(xd, V(kg), V(g), V(h), s[0], s[1]);
         V y;
         if constexpr (Mode == 1)
             y = o.lp + o.bp;
