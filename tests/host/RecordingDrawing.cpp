@@ -141,7 +141,7 @@ struct RecordingDrawing::GradientBrushObject : CountedResource<gd::GradientBrush
 };
 
 struct RecordingDrawing::Stroke : CountedResource<gd::StrokeOptions> {
-    Stroke(RecordingDrawing& drawing, gd::StrokeSpec spec) : CountedResource(drawing, "strokeOptions"), style(spec) {}
+    Stroke(RecordingDrawing& drawing, gd::StrokeSpec settings) : CountedResource(drawing, "strokeOptions"), style(settings) {}
     gd::StrokeSpec style;
 };
 
