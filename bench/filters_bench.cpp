@@ -1,13 +1,16 @@
 // Every filter module of Velna-Filters through its loaded file, 64-frame blocks at 48 kHz
 // unless named: working cost per frame and channel on noise (by mode, order or stage count),
 // static (settled) cost per block against a plain buffer fill, and whole ring-downs from an
-// impulse at a low cutoff, where a state decays through the subnormal range.
+// impulse at a low cutoff, where a state decays through the subnormal range; and the filters'
+// per-sample loops alone, the least a working filter can cost for its order of operations.
 // Old against new in one run: scripts/bench-ab.sh.
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchHost.h"
+#include "modules/filters/dsp/Phaser.h"
 
 namespace {
 
@@ -133,6 +136,70 @@ void bufferFill(benchmark::State& state, int32_t outputs)
     reportPerChannel(state, blockFrames, static_cast<size_t>(outputs));
 }
 
+// A filter's per-sample loop alone, on noise: step(x, s) takes one input sample (in lane 0) and
+// moves the state s on, with the coefficients held and nothing else around it (no ramp, output
+// mix or module). Every sample must wait for the one before through this loop, so a working
+// filter built on it costs at least this much per frame, in one lane or in all lanes at once.
+template <class State, class Step>
+void recurrence(benchmark::State& state, Step step)
+{
+    std::vector<float> input(blockFrames), output(blockFrames);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    for (float& x : input)
+        x = noise(random);
+    filters::FloatMode mode;
+    mode.enter();
+    State s{};
+    for (auto _ : state) {
+        for (size_t i = 0; i < input.size(); ++i)
+            _mm_store_ss(&output[i], step(filters::Lanes(_mm_load_ss(&input[i])), s).v);
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    mode.leave();
+    reportPerChannel(state, blockFrames, 1);
+}
+
+struct CoreState {
+    filters::Lanes s1, s2;
+};
+struct PhaserState {
+    filters::Lanes s[filters::PhaserKernel<1>::maxStages + 1];
+};
+
+// The loops of the working cases below: the linear two-integrator core (EQ, and each section of
+// the Butterworth and crossover chains), the saturated one of the state-variable filter with its
+// low-pass argument within limits, and the phaser's stages with their feedback.
+void registerRecurrences()
+{
+    using filters::Lanes;
+    const float g = filters::SampleRateConstants::common(48000.0f).gainOfPitch(0.7f);
+    const float kg = 1.0f + g, norm = kg * g + 1.0f;
+    benchmark::RegisterBenchmark("Recurrence/LinearCore", [=](benchmark::State& state) {
+        recurrence<CoreState>(state, [=](Lanes x, CoreState& c) {
+            return filters::twoIntegratorStep<false>(x, Lanes(kg), Lanes(g), Lanes(norm), c.s1, c.s2).lp;
+        });
+    });
+    benchmark::RegisterBenchmark("Recurrence/SaturatedCore", [=](benchmark::State& state) {
+        recurrence<CoreState>(state, [=](Lanes x, CoreState& c) {
+            return filters::twoIntegratorStep<true, true>(x, Lanes(kg), Lanes(g), Lanes(1.0f / norm), c.s1, c.s2).lp;
+        });
+    });
+    using Phaser = filters::PhaserKernel<1>;
+    const auto phaser = [g](auto stages) {
+        return [g](benchmark::State& state) {
+            const Lanes G = g / (g + 1.0f), F = 0.5f;
+            recurrence<PhaserState>(state, [=](Lanes x, PhaserState& p) {
+                return Phaser::allPassChain<decltype(stages)::value>(F * p.s[Phaser::maxStages] + x, G, p.s);
+            });
+        };
+    };
+    benchmark::RegisterBenchmark("Recurrence/PhaserStages2", phaser(std::integral_constant<int, 2>{}));
+    benchmark::RegisterBenchmark("Recurrence/PhaserStages4", phaser(std::integral_constant<int, 4>{}));
+    benchmark::RegisterBenchmark("Recurrence/PhaserStages8", phaser(std::integral_constant<int, 8>{}));
+}
+
 // Pitch 0.7 (about 1.7 kHz), moderate resonance, drive 0.8 or 1; EQ gain x 1.9 at sharpness 0.1.
 std::vector<Case> cases()
 {
@@ -208,6 +275,7 @@ const int registeredBenchmarks = [] {
         benchmark::RegisterBenchmark(c.name.c_str(), run, c, std::string("Velna-Filters"));
     for (int32_t outputs : {1, 2, 4})
         benchmark::RegisterBenchmark(("BufferFill/" + std::to_string(outputs)).c_str(), bufferFill, outputs);
+    registerRecurrences();
     return 0;
 }();
 

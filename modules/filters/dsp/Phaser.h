@@ -58,13 +58,21 @@ struct PhaserKernel : RampedKernel<PhaserKernel<Channels>, Channels, Channels + 
             G = Lanes::of(r.at(firstG, t), r.at(firstG + 1, t));
         const float m = r.at(mix, t);
         const V dry = x * r.at(n, t);
-        V a = r.at(F, t) * s[maxStages] + dry;
+        const V a = allPassChain<Stages>(r.at(F, t) * s[maxStages] + dry, G, s);
+        return (1.0f - std::fabs(m)) * dry + m * a;
+    }
+
+    // The chain's input a through Stages all-pass stages of gain G; the chain's output is kept
+    // as the next sample's feedback.
+    template <int Stages>
+    static V allPassChain(V a, V G, V (&s)[maxStages + 1])
+    {
         for (int j = 0; j < Stages; ++j) {
             const V lp = onePoleStage(a, G, s[j]);
             a = lp - (a - lp); // 2 lp - a: the stage's first-order all-pass
         }
         s[maxStages] = a;
-        return (1.0f - std::fabs(m)) * dry + m * a;
+        return a;
     }
 };
 
