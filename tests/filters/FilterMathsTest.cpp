@@ -1,8 +1,11 @@
 // The filters' fast maths, bit for bit at known arguments (header-only, no plug-in glue).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "modules/filters/dsp/FilterMaths.h"
 
@@ -125,6 +128,46 @@ TEST(FilterMaths, OnePoleCoefficientReachesExactlyOneAtTheLimit)
         EXPECT_NEAR(rate / (2.0 * 3.14159265358979), c.cutoffLimit, rate * 1e-7) << rate;
         EXPECT_EQ(1.0f, c.cutoffLimit * c.twoPiOverSampleRate) << rate;
     }
+}
+
+// A span where no value moves forms each value once; every sample must still see the bits the
+// ramp gives there, zeros of either sign included (-0 + +0 is +0). Values in flush-to-zero mode
+// too, where two different subnormals make a change of zero.
+TEST(FilterMaths, HeldSpanValuesMatchTheRampAtEverySample)
+{
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::pair<float, float> held[] = {
+        {1.5f, 1.5f}, {0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f}, {-7.25f, -7.25f},
+        {3.0e38f, 3.0e38f}, {-3.0e38f, -3.0e38f}, {tiny, tiny}, {1.0e-30f, 1.0e-30f},
+    };
+    filters::FloatMode flushing;
+    for (bool flush : {false, true}) {
+        if (flush)
+            flushing.enter();
+        std::vector<std::pair<float, float>> cases(std::begin(held), std::end(held));
+        if (flush)
+            cases.push_back({tiny, 4.0f * tiny}); // both read as zero
+        for (const auto& c : cases) {
+            filters::Ramp<1> ramp;
+            ramp.now[0] = c.first;
+            ramp.previous[0] = c.second;
+            const filters::RampedSet<1> ramped(ramp);
+            ASSERT_TRUE(ramped.held()) << c.first << " after " << c.second << " flush " << flush;
+            const filters::HeldSet<1> once(ramped);
+            for (int32_t frames : {1, 17, 64, 4096}) {
+                const filters::SpanRamp span(frames);
+                for (int32_t i = 0; i < frames; ++i)
+                    ASSERT_EQ(bitsOf(ramped.at(0, span.position(i))), bitsOf(once.at(0, span.position(i))))
+                        << c.first << " after " << c.second << ", sample " << i << " of " << frames << ", flush " << flush;
+            }
+        }
+        flushing.leave();
+    }
+    filters::Ramp<2> moving;
+    moving.previous[0] = moving.now[0] = 1.0f;
+    moving.previous[1] = 1.0f;
+    moving.now[1] = std::nextafter(1.0f, 2.0f);
+    EXPECT_FALSE(filters::RampedSet<2>(moving).held());
 }
 
 } // namespace

@@ -54,8 +54,8 @@ struct EqKernel : RampedKernel<EqKernel<Channels>, Channels, eqCount, 2> {
         v[eqKPlusG] = v[eqDamping] + v[eqG];
     }
 
-    template <int S>
-    static V tick(const RampedSet<eqCount>& r, float t, V x, V (&s)[2])
+    template <int S, class Set>
+    static V tick(const Set& r, float t, V x, V (&s)[2])
     {
         const float g = r.at(eqG, t), kg = r.at(eqKPlusG, t);
         const CoreTaps<V> c = twoIntegratorStep<false>(x, V(kg), V(g), V(kg * g + 1.0f), s[0], s[1]);

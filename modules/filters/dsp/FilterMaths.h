@@ -232,7 +232,29 @@ struct RampedSet {
             value[k] = RampedValue(ramp.now[k], ramp.previous[k]);
     }
     float at(int k, float t) const { return value[k].at(t); }
+    // True when no value moves within the span (each change is a zero of either sign).
+    bool held() const
+    {
+        bool still = true;
+        for (const RampedValue& v : value)
+            still = still && v.delta == 0.0f;
+        return still;
+    }
     RampedValue value[Count];
+};
+
+// The values of a RampedSet that does not move within the span, each formed once: with a change
+// of zero, the change times any position t >= 0 is the same zero, so every sample's value is
+// the one at t = 0, bit for bit (a previous value of -0 plus a change of +0 included).
+template <int Count>
+struct HeldSet {
+    explicit HeldSet(const RampedSet<Count>& ramped)
+    {
+        for (int k = 0; k < Count; ++k)
+            value[k] = ramped.at(k, 0.0f);
+    }
+    float at(int k, float) const { return value[k]; }
+    float value[Count];
 };
 
 // The state of Channels channels of StateSize floats each, zero at rest.
@@ -277,7 +299,8 @@ inline void runLanes(ChannelState<Channels, StateSize>& channels, const float* c
 // the first Live of their StateSize state floats in use. Kernel supplies
 //   void designSet(const float* controls, const SampleRateConstants&, float (&set)[Count]);
 //       (set holds the current values; one the design does not compute keeps its value)
-//   template <int Variant> static V tick(const RampedSet<Count>&, float t, V x, V (&s)[Live]);
+//   template <int Variant, class Set> static V tick(const Set&, float t, V x, V (&s)[Live]);
+//       (Set is a RampedSet<Count>, or a HeldSet<Count> in a span where nothing moves)
 template <class Kernel, int Channels, int Count, int StateSize, int Live = StateSize>
 struct RampedKernel : ChannelState<Channels, StateSize> {
     static constexpr int stateSize = StateSize;
@@ -298,13 +321,20 @@ struct RampedKernel : ChannelState<Channels, StateSize> {
         renderTicks<Variant>(in, out, frames);
     }
 
-    // The span with Kernel::tick<Tick> (a kernel may pick a tick per span).
+    // The span with Kernel::tick<Tick> (a kernel may pick a tick per span). Where no value
+    // moves, the values are formed once for the span instead of at every sample.
     template <int Tick>
     void renderTicks(const float* const* in, float* const* out, int32_t frames)
     {
         const RampedSet<Count> r(ramp);
-        runLanes<Live>(*this, in, out, frames,
-                       [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Tick>(r, t, x, s); });
+        if (r.held()) {
+            const HeldSet<Count> h(r);
+            runLanes<Live>(*this, in, out, frames,
+                           [&h](float t, V x, V (&s)[Live]) { return Kernel::template tick<Tick>(h, t, x, s); });
+        } else {
+            runLanes<Live>(*this, in, out, frames,
+                           [&r](float t, V x, V (&s)[Live]) { return Kernel::template tick<Tick>(r, t, x, s); });
+        }
     }
 
     int32_t liveState() const { return Live; }

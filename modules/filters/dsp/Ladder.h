@@ -36,8 +36,8 @@ struct LadderKernel : RampedKernel<LadderKernel<Channels>, Channels, ladderCount
         setDriveGains(control[2], v[ladderA], v[ladderInverseA]);
     }
 
-    template <int Mode>
-    static V tick(const RampedSet<ladderCount>& r, float t, V input, V (&s)[4])
+    template <int Mode, class Set>
+    static V tick(const Set& r, float t, V input, V (&s)[4])
     {
         const V G = r.at(ladderG, t), G2 = r.at(ladderG2, t), G3 = r.at(ladderG3, t);
         const V k = r.at(ladderK, t), q = r.at(ladderQ, t);

@@ -48,8 +48,8 @@ struct PhaserKernel : RampedKernel<PhaserKernel<Channels>, Channels, Channels + 
         v[mix] = q < -0.5f ? -0.5f : q > 0.5f ? 0.5f : q; // a NaN stays and drops the set
     }
 
-    template <int Stages>
-    static V tick(const RampedSet<count>& r, float t, V x, V (&s)[maxStages + 1])
+    template <int Stages, class Set>
+    static V tick(const Set& r, float t, V x, V (&s)[maxStages + 1])
     {
         V G;
         if constexpr (Channels == 1)

@@ -41,8 +41,8 @@ struct SallenKeyKernel : RampedKernel<SallenKeyKernel<Channels>, Channels, skCou
     // Where the scaled input x' goes: x1 into the first stage, xf into the feedback node, x2
     // into the second stage and the output. mode 0 low-pass, 2 band-pass, 3 and 4 high-pass
     // forms, 1, 5 and 6 mixtures.
-    template <int Mode>
-    static V tick(const RampedSet<skCount>& r, float t, V x, V (&s)[2])
+    template <int Mode, class Set>
+    static V tick(const Set& r, float t, V x, V (&s)[2])
     {
         const float G = r.at(skG, t), G2 = r.at(skG2, t), e = r.at(skE, t), q = r.at(skQ, t);
         const V xd = x * (r.at(skDrive, t) * r.at(skM, t));

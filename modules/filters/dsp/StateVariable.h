@@ -67,8 +67,8 @@ struct StateVariableKernel : RampedKernel<StateVariableKernel<Channels>, Channel
     }
 
     // Ticks 0 .. 7 by mode; 8 .. 15 the same with the low-pass argument known within limits.
-    template <int Tick>
-    static V tick(const RampedSet<svCount>& r, float t, V x, V (&s)[2])
+    template <int Tick, class Set>
+    static V tick(const Set& r, float t, V x, V (&s)[2])
     {
         constexpr int Mode = Tick % variants;
         const float g = r.at(svG, t), kg = r.at(svKPlusG, t);
