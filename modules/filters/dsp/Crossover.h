@@ -43,21 +43,32 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
     // controls: pitch. g is ramped from the previous span's value.
     void design(const float* control, const SampleRateConstants& k) { this->spanGain(control[0], k); }
 
+    // g is ramped from the previous span's value; where it does not move, it is formed once.
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
-        if constexpr (Variant > 0 && Variant < fixedOrders)
-            runWavefront<Variant>(in, out, frames);
-        else if constexpr (Variant < fixedOrders)
-            run<Variant>(in, out, frames, Variant);
+        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
+        if (g.delta == 0.0f)
+            renderWith<Variant>(in, out, frames, HeldValue(g));
         else
-            run<maxSections>(in, out, frames, this->activeSections);
+            renderWith<Variant>(in, out, frames, g);
     }
 
     int32_t liveState() const { return SectionStorage<Channels, 4>::liveState(); }
     void endSpan() { this->gain.endSpan(); }
 
 private:
+    template <int Variant, class Gain>
+    void renderWith(const float* const* in, float* const* out, int32_t frames, const Gain& g)
+    {
+        if constexpr (Variant > 0 && Variant < fixedOrders)
+            runWavefront<Variant>(in, out, frames, g);
+        else if constexpr (Variant < fixedOrders)
+            run<Variant>(in, out, frames, Variant, g);
+        else
+            run<maxSections>(in, out, frames, this->activeSections, g);
+    }
+
     // Each chain passes on only its own tap: the high chain the high-pass, the low chain the
     // low-pass.
     static Lanes section(Lanes x, Lanes g, Lanes k, Lanes& s1, Lanes& s2)
@@ -91,14 +102,13 @@ private:
         }
     }
 
-    template <int MaxSections>
-    void run(const float* const* in, float* const* out, int32_t frames, int32_t sections)
+    template <int MaxSections, class Gain>
+    void run(const float* const* in, float* const* out, int32_t frames, int32_t sections, const Gain& g)
     {
         constexpr int n = MaxSections > 0 ? MaxSections : 1;
         Lanes k[n], s1[n], s2[n];
         loadSections(sections, k, s1, s2);
         const SpanRamp position(frames);
-        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
         for (int32_t i = 0; i < frames; ++i) {
             const Lanes gi = g.at(position.position(i));
             Lanes x = inputAt(in, i);
@@ -111,13 +121,12 @@ private:
 
     // A chain of known length as a wavefront of its sections (see runSectionWavefront), with the
     // same operations per section and sample as run.
-    template <int N>
-    void runWavefront(const float* const* in, float* const* out, int32_t frames)
+    template <int N, class Gain>
+    void runWavefront(const float* const* in, float* const* out, int32_t frames, const Gain& g)
     {
         Lanes k[N], s1[N], s2[N];
         loadSections(N, k, s1, s2);
         const SpanRamp position(frames);
-        const RampedValue g(this->gain.now[0], this->gain.previous[0]);
         // A sample's integrator gain travels with it from section to section.
         struct Value {
             Lanes x, g;

@@ -223,6 +223,15 @@ struct RampedValue {
     float previous = 0.0f;
 };
 
+// A RampedValue that does not move within the span (a change of zero, of either sign): the
+// change times any position t >= 0 is the same zero, so every sample's value is the one at
+// t = 0, bit for bit (a previous value of -0 plus a change of +0 included), formed once.
+struct HeldValue {
+    explicit HeldValue(const RampedValue& ramped) : value(ramped.at(0.0f)) {}
+    float at(float) const { return value; }
+    float value;
+};
+
 // All Count values of a Ramp, for one span.
 template <int Count>
 struct RampedSet {
@@ -243,15 +252,13 @@ struct RampedSet {
     RampedValue value[Count];
 };
 
-// The values of a RampedSet that does not move within the span, each formed once: with a change
-// of zero, the change times any position t >= 0 is the same zero, so every sample's value is
-// the one at t = 0, bit for bit (a previous value of -0 plus a change of +0 included).
+// The values of a RampedSet that does not move within the span, each a HeldValue.
 template <int Count>
 struct HeldSet {
     explicit HeldSet(const RampedSet<Count>& ramped)
     {
         for (int k = 0; k < Count; ++k)
-            value[k] = ramped.at(k, 0.0f);
+            value[k] = HeldValue(ramped.value[k]).value;
     }
     float at(int k, float) const { return value[k]; }
     float value[Count];
