@@ -43,7 +43,7 @@ struct CrossoverKernel : SectionStorage<Channels, 4> {
     // controls: pitch. g is ramped from the previous span's value.
     void design(const float* control, const SampleRateConstants& k) { this->spanGain(control[0], k); }
 
-    // g is ramped from the previous span's value; where it does not move, it is formed once.
+    // A g that does not move within the span is formed once instead of at every sample.
     template <int Variant>
     void render(const float* const* in, float* const* out, int32_t frames)
     {
