@@ -293,14 +293,42 @@ TEST(FilterBase, DisabledFilterWithQuietInputsSettlesOnSilence)
 }
 
 #if defined(__SSE__) || defined(_M_X64)
+// Every filter sets flush-to-zero and denormals-are-zero for its maths; the host finds its own
+// mode again after each block, whether it ran with both flags off or both on. Each block starts
+// from a mode set here, so a mode that an earlier test left behind cannot hide one left changed.
 TEST(FilterBase, ProcessingLeavesTheHostFloatModeAlone)
 {
-    FilterRig rig(u"Velna-1-Pole Eco");
-    ASSERT_TRUE(rig.ok());
-    const unsigned int mode = _mm_getcsr();
-    rig.process(64, enableStreaming(monoPins));
-    rig.process(64);
-    EXPECT_EQ(mode, _mm_getcsr());
+    struct ProcessMode {
+        const unsigned int saved = _mm_getcsr();
+        ~ProcessMode() { _mm_setcsr(saved); }
+    } restoredAtTheEnd;
+    constexpr unsigned int masked = 0x1F80u; // every exception masked, round to nearest
+    constexpr unsigned int flushing = masked | 0x8040u; // and FTZ (bit 15) and DAZ (bit 6)
+    // The mode without the exception flags (bits 0 to 5), which arithmetic sets as it goes.
+    auto hostMode = [] { return _mm_getcsr() & ~0x3Fu; };
+    int32_t filters = 0;
+    for (const ModuleInfo& row : moduleTable()) {
+        if (row.deliverable != "Velna-Filters")
+            continue;
+        ++filters;
+        const FilterLayout pins = layoutOf(row.identifier.c_str());
+        for (unsigned int mode : {masked, flushing}) {
+            SCOPED_TRACE(::testing::Message() << pins.name() << ", host mode 0x" << std::hex << mode);
+            _mm_setcsr(mode);
+            FilterRig rig(row.identifier);
+            ASSERT_TRUE(rig.ok());
+            for (int32_t in : pins.inputs)
+                rig.fill(in, 0.25f);
+            for (int32_t control : pins.controls)
+                rig.fill(control, 0.5f);
+            for (int32_t block = 0; block < 2; ++block) {
+                _mm_setcsr(mode);
+                rig.process(64, block == 0 ? kvtest::enableStreaming(pins, std::vector<int32_t>{}) : EventList());
+                EXPECT_EQ(mode, hostMode()) << "after block " << block;
+            }
+        }
+    }
+    EXPECT_EQ(18, filters);
 }
 #endif
 
