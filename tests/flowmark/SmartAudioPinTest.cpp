@@ -100,6 +100,39 @@ TEST(SmartAudioPin, DefaultPulseCoversSpansAndReportsItsEndTwice)
     EXPECT_TRUE(pin.holds(0, 16, 0.0f));
 }
 
+// A pulse whose last frame is its span's last: the whole span holds the value and renews the
+// countdown, and the end is reported where the next span starts, from which on the pin holds 0.
+// Once for a span that an event ends, once for one that the block's end ends.
+TEST(SmartAudioPin, PulseEndingAtTheEndOfItsSpanHoldsItsLastFrameAndReportsTheEndAtTheNextSpan)
+{
+    const std::string renewed = expect::countdown(hostCountdown);
+    {
+        SmartPin pin;
+        ASSERT_TRUE(pin.object->ok());
+        // Six frames from 10; the length event at 16 ends the span there and leaves the running pulse.
+        EXPECT_EQ(renewed + staticAt(10) + renewed + renewed + staticAt(16),
+                  pin.block(64, EventList()
+                                    .value(10, lengthPin, bits(6.0f))
+                                    .value(10, pulsePin, bits(0.5f))
+                                    .value(16, lengthPin, bits(6.0f))));
+        EXPECT_TRUE(pin.holds(10, 16, 0.5f));
+        EXPECT_TRUE(pin.holds(16, 64, 0.0f));
+        EXPECT_EQ("", pin.block(64));
+        EXPECT_TRUE(pin.holds(0, 64, 0.0f));
+    }
+    {
+        SmartPin pin;
+        ASSERT_TRUE(pin.object->ok());
+        EXPECT_EQ(renewed + staticAt(58) + renewed,
+                  pin.block(64, EventList().value(58, lengthPin, bits(6.0f)).value(58, pulsePin, bits(0.5f))));
+        EXPECT_TRUE(pin.holds(58, 64, 0.5f));
+        EXPECT_EQ(renewed + staticAt(0), pin.block(64));
+        EXPECT_TRUE(pin.holds(0, 64, 0.0f));
+        EXPECT_EQ("", pin.block(64));
+        EXPECT_TRUE(pin.holds(0, 64, 0.0f));
+    }
+}
+
 // Lengths past the int32 range hold the pulse rather than wrapping to a negative count.
 TEST_P(UnboundedPulseLength, HoldsThePulseBlockAfterBlock)
 {
