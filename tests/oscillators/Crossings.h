@@ -1,6 +1,7 @@
 // Cycle count of a generator's output: its rising zero crossings.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace kvtest {
