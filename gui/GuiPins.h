@@ -53,8 +53,12 @@ public:
     virtual ~MpGuiPinBase() { delete callback; }
 
     // The host's bytes for this pin (size bytes at data, data not null when size > 0).
-    // Returns whether the value changed. May throw std::bad_alloc (text pins), leaving the value
-    // as it was; GuiPinOwner catches it.
+    // Returns false only for bytes equal to the stored value at its own size (1 for a bool, 4 for
+    // an int or float, twice the length for a text). Any other size returns true, even one it does
+    // not read, which keeps the value (below 0, or 0 for a bool): only a whole comparison can show
+    // the value unchanged, so any other write counts as a change (storePinValueAndInvoke then runs
+    // the callback).
+    // May throw std::bad_alloc (text pins), leaving the value as it was; GuiPinOwner catches it.
     virtual bool storeRaw(int32_t voice, int32_t size, const void* data) = 0;
     // kv::PinType of the value.
     virtual int32_t typeCode() const = 0;
