@@ -1,9 +1,9 @@
-// What every one of the 18 filter modules does around its maths, driven by the module table:
-// settling on quiet inputs and reporting every output static together, a pin event bringing the
-// working routine back, the enable switch keeping the state and allowing sleep, the first span
-// ramping from the previous (zero) values, stereo left as the mono filter with the right kept
-// apart, unusable sample rates, a pitch past the cutoff limit, non-finite samples and controls,
-// and blocks of 0 frames.
+// What every filter module of the module table does around its maths, with each family's
+// settings listed once for its mono and stereo modules: settling on quiet inputs and reporting
+// every output static together, a pin event bringing the working routine back, the enable switch
+// keeping the state and allowing sleep, the first span ramping from the previous (zero) values,
+// stereo left as the mono filter with the right kept apart, unusable sample rates, a pitch past
+// the cutoff limit, non-finite samples and controls, and blocks of 0 frames.
 #include "FilterTestHost.h"
 
 #include <functional>
@@ -18,48 +18,82 @@ const float inf = std::numeric_limits<float>::infinity();
 
 // A control value that would spoil a coefficient: the span keeps the previous span's values.
 struct BadControl {
-    size_t control; // index among the layout's controls
+    size_t control; // index among the family's controls
     float value;
 };
 
-// Settings under which each filter is lively but well damped and settles on a constant input.
-struct Case {
-    const char16_t* identifier;
+// Selector values, and the first output sample they give for an input of 1 (NaN: not ramped
+// from 0).
+struct Setting {
     std::vector<int32_t> selectors;
+    float firstSample;
+};
+
+// Settings under which the family's filters are lively but well damped and settle on a constant
+// input. The controls are the mono module's, pitch first; a stereo module with more controls
+// has further pitches in front (the phaser's right channel), which take the first one's value.
+struct Family {
+    const char16_t* mono; // the mono module's identifier; the stereo one adds " Stereo"
+    std::vector<Setting> settings;
     std::vector<float> controls;
-    float firstSample;     // the first output sample for an input of 1 (NaN: not ramped from 0)
-    bool linear;           // a NaN input sample shows in the outputs of its span
+    bool linear; // a NaN input sample shows in the outputs of its span
     std::vector<BadControl> badControls;
 };
 
-std::vector<Case> cases()
+const std::vector<Family>& families()
 {
     const std::vector<float> driven{0.6f, 0.2f, 0.8f}, fourStage{0.9f, 0.3f, 0.8f}, eq{0.6f, 0.1f, 0.1f};
     const std::vector<BadControl> fourStageBad{{1, nan}, {1, inf}, {1, -inf}, {2, nan}, {2, -inf}};
-    return {
-        {u"Velna-1-Pole Eco", {0}, {0.6f}, 0.0f, true, {}},
-        {u"Velna-1-Pole Eco Stereo", {1}, {0.6f}, 1.0f, true, {}},
-        {u"Velna-Butterworth Filter", {0, 2}, {0.9f, 0.3f}, nan, true, {{1, nan}}},
-        {u"Velna-Butterworth Filter Stereo", {3, 3}, {0.9f, 0.3f}, nan, true, {{1, nan}}},
-        {u"Velna-Crossover Filter", {2}, {0.9f}, nan, true, {}},
-        {u"Velna-Crossover Filter Stereo", {3}, {0.9f}, nan, true, {}},
-        {u"Velna-Diode Filter", {0}, fourStage, nan, false, fourStageBad},
-        {u"Velna-Diode Filter Stereo", {4}, fourStage, nan, false, fourStageBad},
-        {u"Velna-EQ Filter", {1}, eq, 1.0f, true, {}},
-        {u"Velna-EQ Filter Stereo", {1}, eq, 1.0f, true, {}},
-        {u"Velna-EQ Filter", {2}, eq, 0.0f, true, {}},
-        {u"Velna-EQ Filter Stereo", {2}, eq, 0.0f, true, {}},
-        {u"Velna-EQ Filter", {0}, eq, 1.0f, true, {}},
-        {u"Velna-EQ Filter Stereo", {0}, eq, 1.0f, true, {}},
-        {u"Velna-Ladder Filter", {0}, fourStage, nan, false, fourStageBad},
-        {u"Velna-Ladder Filter Stereo", {6}, fourStage, nan, false, fourStageBad},
-        {u"Velna-Phaser", {4}, {0.6f, 0.2f, 0.5f}, 0.0f, true, {{1, -1.0f}}},
-        {u"Velna-Phaser Stereo", {4}, {0.6f, 0.6f, 0.2f, 0.5f}, 0.0f, true, {{2, -1.0f}}},
-        {u"Velna-Sallen-Key Filter", {0}, driven, 0.0f, false, {{2, -30.0f}}},
-        {u"Velna-Sallen-Key Filter Stereo", {0}, driven, 0.0f, false, {{1, -1000.0f}}},
-        {u"Velna-SV Filter", {0}, driven, 0.0f, false, {{2, -30.0f}}},
-        {u"Velna-SV Filter Stereo", {0}, driven, 0.0f, false, {{2, -30.0f}}},
+    static const std::vector<Family> all{
+        {u"Velna-1-Pole Eco", {{{0}, 0.0f}, {{1}, 1.0f}}, {0.6f}, true, {}},
+        {u"Velna-Butterworth Filter", {{{0, 2}, nan}, {{3, 3}, nan}}, {0.9f, 0.3f}, true, {{1, nan}}},
+        {u"Velna-Crossover Filter", {{{2}, nan}, {{3}, nan}}, {0.9f}, true, {}},
+        {u"Velna-Diode Filter", {{{0}, nan}, {{4}, nan}}, fourStage, false, fourStageBad},
+        {u"Velna-EQ Filter", {{{1}, 1.0f}, {{2}, 0.0f}, {{0}, 1.0f}}, eq, true, {}},
+        {u"Velna-Ladder Filter", {{{0}, nan}, {{6}, nan}}, fourStage, false, fourStageBad},
+        {u"Velna-Phaser", {{{4}, 0.0f}}, {0.6f, 0.2f, 0.5f}, true, {{1, -1.0f}}},
+        {u"Velna-Sallen-Key Filter", {{{0}, 0.0f}}, driven, false, {{2, -30.0f}, {1, -1000.0f}}},
+        {u"Velna-SV Filter", {{{0}, 0.0f}}, driven, false, {{2, -30.0f}}},
     };
+    return all;
+}
+
+// A filter module of the table under one setting of its family.
+struct Case {
+    const char16_t* identifier;
+    const Family* family;
+    std::vector<int32_t> selectors;
+    float firstSample;
+    std::vector<float> controls; // a value for each control of the module
+    size_t pitches;              // the leading controls that are pitches
+    std::vector<BadControl> badControls; // indices among the module's controls
+};
+
+// Every filter module of the table under every setting of its family.
+std::vector<Case> cases()
+{
+    std::vector<Case> all;
+    for (const ModuleInfo& row : moduleTable()) {
+        if (row.deliverable != "Velna-Filters")
+            continue;
+        const Family* family = nullptr;
+        for (const Family& f : families())
+            if (row.identifier == f.mono || row.identifier == std::u16string(f.mono) + u" Stereo")
+                family = &f;
+        if (!family) {
+            ADD_FAILURE() << row.name() << " has no family here";
+            continue;
+        }
+        const size_t extra = layoutOf(row.identifier.c_str()).controls.size() - family->controls.size();
+        std::vector<float> controls(extra, family->controls[0]);
+        controls.insert(controls.end(), family->controls.begin(), family->controls.end());
+        std::vector<BadControl> bad = family->badControls;
+        for (BadControl& b : bad)
+            b.control += extra;
+        for (const Setting& s : family->settings)
+            all.push_back({row.identifier.c_str(), family, s.selectors, s.firstSample, controls, 1 + extra, bad});
+    }
+    return all;
 }
 
 // The module with its controls held, a sine per channel block by block.
@@ -215,13 +249,12 @@ TEST(FilterModules, StereoLeftIsTheMonoFilterAndASilentRightStaysSilent)
 {
     const std::vector<Case> all = cases();
     for (const Case& stereo : all) {
-        const std::u16string id = stereo.identifier;
-        if (id.find(u"Stereo") == std::u16string::npos)
+        const std::u16string monoId = stereo.family->mono;
+        if (stereo.identifier == monoId)
             continue;
-        const std::u16string monoId = id.substr(0, id.size() - 7); // without " Stereo"
         const Case* mono = nullptr;
         for (const Case& m : all)
-            if (m.identifier == monoId && (m.selectors == stereo.selectors || monoId.find(u"EQ") == std::u16string::npos))
+            if (m.identifier == monoId && m.selectors == stereo.selectors)
                 mono = &m;
         ASSERT_NE(nullptr, mono);
         FilterRun one(*mono), two(stereo);
@@ -292,8 +325,7 @@ TEST(FilterModules, PitchAboveTheCutoffLimitActsAsTheLimit)
     for (const Case& c : cases()) {
         auto run = [&c](float pitch) {
             FilterRun r(c);
-            const size_t pitches = r.l.controls.size() == 4 ? 2 : 1; // the stereo phaser has two
-            for (size_t k = 0; k < pitches; ++k)
+            for (size_t k = 0; k < c.pitches; ++k)
                 r.rig.fill(r.l.controls[k], pitch);
             return r.sineBlocks([](FilterRun&) {});
         };
@@ -335,7 +367,7 @@ TEST(FilterModules, NonFiniteInputSampleSpoilsOnlyItsOwnSpan)
             SCOPED_TRACE(::testing::Message() << layoutOf(c.identifier).name() << ", input " << bad);
             bool spoiled = false;
             const std::vector<float> last = run(bad, &spoiled);
-            if (c.linear && bad != 1e30f) {
+            if (c.family->linear && bad != 1e30f) {
                 EXPECT_TRUE(spoiled);
             }
             ASSERT_EQ(clean.size(), last.size());
