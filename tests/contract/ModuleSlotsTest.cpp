@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,8 @@ struct FileCase {
     const char16_t* identifier;
     int32_t kind;
 };
+// Printed as gtest shows a failing case.
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.deliverable << ", " << text(c.identifier) << ", kind " << c.kind; }
 
 const FileCase fileCases[] = {
     {"Velna-Filters", u"Velna-Ladder Filter", audioKind},
@@ -171,6 +174,7 @@ struct AudioCase {
     const char16_t* identifier;
     bool prepareReadsRate; // the module asks for the sample rate in prepare
 };
+void PrintTo(const AudioCase& c, std::ostream* out) { *out << c.deliverable << ", " << text(c.identifier); }
 
 const AudioCase audioCases[] = {
     {"Velna-Filters", u"Velna-Ladder Filter", true},
@@ -290,6 +294,7 @@ struct GuiCase {
     const char16_t* identifier;
     bool drawn; // queries GraphicsHost too
 };
+void PrintTo(const GuiCase& c, std::ostream* out) { *out << c.deliverable << ", " << text(c.identifier); }
 
 const GuiCase guiCases[] = {
     {"ZN4Knob", u"ZN-4 Knob", true},
@@ -416,6 +421,7 @@ struct DrawnCase {
     bool hasTooltip;        // tooltipText answers rather than the base's -1
     size_t hoverWrites;     // what hoverChanged (true) sends
 };
+void PrintTo(const DrawnCase& c, std::ostream* out) { *out << c.deliverable << ", " << text(c.identifier); }
 
 const DrawnCase drawnCases[] = {
     {"ZN4Knob", u"ZN-4 Knob", -1, true, 0},
