@@ -1,7 +1,8 @@
 // The one span path of every filter module: pins, the usable sample rate, the design from the
 // span's first control samples, the kernel's span, the reset of a spoiled channel and the start
 // of the next ramp, on top of the bases' enable switch and settle-then-static. A family supplies
-// a kernel (see dsp/), and a module is FilterModule<Kernel>.
+// a kernel (see dsp/), and a module is FilterModule<Kernel>, made by createFilter<Kernel> in the
+// family's own source (see Families.h).
 //
 // A kernel supplies:
 //   static constexpr int channels, outputs, selectors, controls;  (the pin layout, FilterPins)
@@ -22,6 +23,7 @@
 #include <array>
 #include <utility>
 
+#include "Families.h"
 #include "FilterBase.h"
 #include "FilterPins.h"
 #include "dsp/FilterMaths.h"
@@ -163,5 +165,11 @@ private:
     SampleRateConstants constants;
     Kernel kernel;
 };
+
+template <class Kernel>
+kv::IMpUnknown* createFilter()
+{
+    return MpPluginBase::createInstanceOf<FilterModule<Kernel>>();
+}
 
 } // namespace filters

@@ -1,15 +1,7 @@
 // Registers the filter modules of this file with its factory, in one fixed order: one
-// FilterModule per family kernel and channel count.
-#include "FilterModule.h"
-#include "dsp/Butterworth.h"
-#include "dsp/Crossover.h"
-#include "dsp/Diode.h"
-#include "dsp/Eq.h"
-#include "dsp/Ladder.h"
-#include "dsp/OnePole.h"
-#include "dsp/Phaser.h"
-#include "dsp/SallenKey.h"
-#include "dsp/StateVariable.h"
+// FilterModule per family kernel and channel count. Each family's modules are compiled in the
+// family's own source (see Families.h); this list alone decides what the file registers.
+#include "Families.h"
 #include "framework/Factory.h"
 
 namespace {
@@ -18,24 +10,24 @@ using namespace filters;
 
 // One list for the whole file, so the order does not depend on how the sources are linked.
 const int32_t registered[] = {
-    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco Stereo", &MpPluginBase::createInstanceOf<FilterModule<OnePoleKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco", &MpPluginBase::createInstanceOf<FilterModule<OnePoleKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<ButterworthKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter", &MpPluginBase::createInstanceOf<FilterModule<ButterworthKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<CrossoverKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter", &MpPluginBase::createInstanceOf<FilterModule<CrossoverKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<DiodeKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter", &MpPluginBase::createInstanceOf<FilterModule<DiodeKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<EqKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter", &MpPluginBase::createInstanceOf<FilterModule<EqKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<LadderKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter", &MpPluginBase::createInstanceOf<FilterModule<LadderKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Phaser Stereo", &MpPluginBase::createInstanceOf<FilterModule<PhaserKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Phaser", &MpPluginBase::createInstanceOf<FilterModule<PhaserKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<SallenKeyKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter", &MpPluginBase::createInstanceOf<FilterModule<SallenKeyKernel<1>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-SV Filter Stereo", &MpPluginBase::createInstanceOf<FilterModule<StateVariableKernel<2>>>),
-    registerWithFactory(kv::kindAudio, u"Velna-SV Filter", &MpPluginBase::createInstanceOf<FilterModule<StateVariableKernel<1>>>),
+    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco Stereo", &createFilter<OnePoleKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-1-Pole Eco", &createFilter<OnePoleKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter Stereo", &createFilter<ButterworthKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Butterworth Filter", &createFilter<ButterworthKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter Stereo", &createFilter<CrossoverKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Crossover Filter", &createFilter<CrossoverKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter Stereo", &createFilter<DiodeKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Diode Filter", &createFilter<DiodeKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter Stereo", &createFilter<EqKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-EQ Filter", &createFilter<EqKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter Stereo", &createFilter<LadderKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Ladder Filter", &createFilter<LadderKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Phaser Stereo", &createFilter<PhaserKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Phaser", &createFilter<PhaserKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter Stereo", &createFilter<SallenKeyKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-Sallen-Key Filter", &createFilter<SallenKeyKernel<1>>),
+    registerWithFactory(kv::kindAudio, u"Velna-SV Filter Stereo", &createFilter<StateVariableKernel<2>>),
+    registerWithFactory(kv::kindAudio, u"Velna-SV Filter", &createFilter<StateVariableKernel<1>>),
 };
 
 } // namespace

@@ -163,7 +163,7 @@ private:
         const int32_t last = sections - 1;
         const __m128i none = _mm_set1_epi32(-1), count = _mm_set1_epi32(frames);
         // In edge steps a section outside its samples keeps its state.
-        auto step = [&](int32_t t, auto edge) [[gnu::always_inline]] {
+        auto step = [&](int32_t t, auto edge) __attribute__((always_inline)) {
             const __m128i now = _mm_set1_epi32(t);
             const int32_t i = t < frames ? t : frames - 1;
             for (int c = 0; c < Channels; ++c) {

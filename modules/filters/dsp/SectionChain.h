@@ -62,9 +62,12 @@ template <int N, class Value, class Input, class Section, class Output>
 [[gnu::always_inline]] inline void runSectionWavefront(int32_t frames, Input&& in, Section&& section, Output&& out)
 {
     Value y[N];
+    // A lambda's always_inline is written in the GNU form after its parameters, where GCC and
+    // clang both give it to the call operator. The standard [[...]] form in that place belongs
+    // to the lambda's type: clang rejects it there, and GCC does not force the inlining with it.
     // Sections from the last to the first, so that y[j - 1] is still the value of the step before.
-    auto step = [&](int32_t t, auto edge) [[gnu::always_inline]] {
-        forEachSectionDown<N - 1>([&](auto j) [[gnu::always_inline]] {
+    auto step = [&](int32_t t, auto edge) __attribute__((always_inline)) {
+        forEachSectionDown<N - 1>([&](auto j) __attribute__((always_inline)) {
             const int32_t i = t - j;
             if (decltype(edge)::value && (i < 0 || i >= frames))
                 return;
