@@ -184,9 +184,9 @@ TEST_F(DrawingSlots, ContextAndEveryObjectItMakesReachEachOperation)
     ASSERT_NO_FATAL_FAILURE(checkUnknownSlots(factory, unknownId));
     reservedSlotsLogNothing(factory, "DrawingFactory");
 
-    const StrokeSpec spec = {1, 2, 3, 4, 5.5f, 6, 7.5f};
+    const StrokeSpec settings = {1, 2, 3, 4, 5.5f, 6, 7.5f};
     void* stroke = nullptr;
-    ASSERT_EQ(resultOk, callSlot(factory, df["createStrokeOptions"], &spec, static_cast<const float*>(nullptr),
+    ASSERT_EQ(resultOk, callSlot(factory, df["createStrokeOptions"], &settings, static_cast<const float*>(nullptr),
                                  int32_t{0}, &stroke));
     const kvtest::DrawCall strokeMade = onlyCall(kvtest::DrawCall::CreateStrokeOptions);
     EXPECT_TRUE(strokeMade.strokeSpec.lineJoin == 4 && strokeMade.strokeSpec.dashOffset == 7.5f);
