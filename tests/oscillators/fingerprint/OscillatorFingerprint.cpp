@@ -56,7 +56,7 @@ float steadyValue(char role, float syncValue)
 // below (a pitch whose increment is held at the smallest normal, and one far beyond the
 // exponential's range), NaN and infinities at the start and inside the spans, signed zeros and
 // runs of a value equal to the last one. The second half sweeps across the octave limit, with
-// a NaN now and then and runs of equal values of its own.
+// NaN and infinities every 19 samples, alone in spans where every other sample changes.
 template <class Random>
 float jumpingPitchValue(int32_t i, const std::vector<float>& s, Random& random)
 {
@@ -71,10 +71,10 @@ float jumpingPitchValue(int32_t i, const std::vector<float>& s, Random& random)
             return 0.4f + r; // a small jump
         return jumps[static_cast<size_t>((r + 0.5f) * 17.99f)];
     }
-    if (i % 13 >= 10)
-        return s[static_cast<size_t>(i - 1)];
-    if (i % 41 == 0)
-        return NAN;
+    if (i % 19 == 0) {
+        const float bad[] = {NAN, INFINITY, -INFINITY};
+        return bad[static_cast<size_t>((i / 19) % 3)]; // at every place of a span of 17 or 4
+    }
     return 0.95f + 0.2f * std::sin(static_cast<float>(i) * 0.05f) + 0.001f * r;
 }
 
