@@ -34,6 +34,24 @@ struct DpwIncrement {
     }
 };
 
+// The increments of a chunk of a moving pitch (takeIncrements).
+struct DpwIncrements : IncrementArrays<DpwIncrement, &DpwIncrement::increment, &DpwIncrement::dpwScale> {
+    // The values of octave value x at sample i, as takePitch forms them.
+    void form(int32_t i, float x, const EnabledRate& rate);
+
+    // The same for samples i .. i + 3.
+    void form(int32_t i, __m128 x, const EnabledRate& rate)
+    {
+        const __m128 frequency = _mm_mul_ps(lanes::fastPow2(lanes::limitAbove(x, _mm_set1_ps(rate.maxOctave))), _mm_set1_ps(baseFrequency));
+        const __m128 inc = _mm_mul_ps(frequency, _mm_set1_ps(rate.inverseSampleRate));
+        const __m128 smallest = _mm_set1_ps(DpwIncrement::smallestIncrement);
+        const __m128 small = _mm_cmplt_ps(inc, smallest);
+        const __m128 scale = _mm_mul_ps(_mm_div_ps(_mm_set1_ps(0.125f), frequency), _mm_set1_ps(rate.sampleRate));
+        _mm_store_ps(array(0) + i, lanes::select(small, smallest, inc));
+        _mm_store_ps(array(1) + i, lanes::select(small, _mm_set1_ps(0.125f / DpwIncrement::smallestIncrement), scale));
+    }
+};
+
 // The differentiator memories of one DPW saw or pulse: the squares one sample earlier. After
 // construction, a restart or a change of waveform they are taken from the phase one increment
 // before the first new sample, as a ramp that had been running would hold them. Fixed start
@@ -86,6 +104,13 @@ inline float limitedFrequency(float x, float maxOctave)
     return fastPow2(x > maxOctave ? maxOctave : x) * baseFrequency;
 }
 
+inline void DpwIncrements::form(int32_t i, float x, const EnabledRate& rate)
+{
+    DpwIncrement k;
+    k.set(limitedFrequency(x, rate.maxOctave), rate);
+    put(i, k);
+}
+
 // The free-running DPW oscillator: saw, pulse, triangle and sine (Waveform 0..3).
 struct DpwOscillator {
     float phase = 0.0f;
@@ -120,11 +145,11 @@ struct DpwOscillator {
         }
     }
 
-    // A moving pitch's sample: the increment taken first, then the sample with it.
-    DpwIncrement takeIncrement(float pitch, const EnabledRate& rate)
+    // The increments of a chunk of a moving pitch, before its samples.
+    using Increments = DpwIncrements;
+    void takeIncrements(Increments& k, const float* pitch, int32_t n, const EnabledRate& rate)
     {
-        takePitch(pitch, rate);
-        return step;
+        osc::takeIncrements(k, pitch, n, lastOctave, step, rate);
     }
 
     template <int Waveform>
