@@ -152,11 +152,14 @@ struct DpwOscillator {
         osc::takeIncrements(k, pitch, n, lastOctave, step, rate);
     }
 
+    // The samples of a chunk of a moving pitch after its increments.
     template <int Waveform>
-    float advance(const DpwIncrement& k, float reset, float mod, float width)
+    void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
-        step = k;
-        return advance<Waveform>(reset, mod, width);
+        for (int32_t i = 0; i < n; ++i) {
+            step = k.at(i);
+            out[i] = advance<Waveform>(reset[i], mod[i], width[i]);
+        }
     }
 
     // One sample after the pitch is taken.

@@ -32,10 +32,11 @@ inline __m128 previous(__m128 x, __m128 before)
     return _mm_shuffle_ps(t, x, _MM_SHUFFLE(2, 1, 2, 0));                // b3 x0 x1 x2
 }
 
-// v held at limit when above it (strictly), as in octaveIncrement.
+// v held at limit when above it (strictly), as in octaveIncrement: minps gives its first
+// operand when that is below the second, otherwise the second, NaN included.
 inline __m128 limitAbove(__m128 v, __m128 limit)
 {
-    return select(_mm_cmpgt_ps(v, limit), limit, v);
+    return _mm_min_ps(limit, v);
 }
 
 // fastPow2 of each lane. The scalar form takes the low 32 bits of a 64-bit truncation; the value
@@ -43,8 +44,10 @@ inline __m128 limitAbove(__m128 v, __m128 limit)
 // first), so the 32-bit truncation gives the same bits.
 inline __m128 fastPow2(__m128 x)
 {
-    __m128 c = select(_mm_cmpgt_ps(x, _mm_set1_ps(-126.0f)), x, _mm_set1_ps(-126.0f));
-    c = select(_mm_cmplt_ps(c, _mm_set1_ps(127.0f)), c, _mm_set1_ps(127.0f));
+    // x > -126 ? x : -126, then c < 127 ? c : 127: maxps and minps give the second operand
+    // unless the first is above (below) it, so a NaN x gives -126, as the scalar form.
+    __m128 c = _mm_max_ps(x, _mm_set1_ps(-126.0f));
+    c = _mm_min_ps(c, _mm_set1_ps(127.0f));
     const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(c));
     const __m128 negative = _mm_and_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_set1_ps(1.0f));
     const __m128 z = _mm_add_ps(_mm_sub_ps(c, whole), negative);

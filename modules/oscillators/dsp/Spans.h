@@ -145,7 +145,7 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
 
 // A span of a phase oscillator kernel whose pitch or reset moves, every input read at every
 // sample, in chunks of at most 64 samples: the increments of a chunk first (takeIncrements),
-// then its samples, whose serial chain is the phase.
+// then its samples (the kernel's renderChunk), whose serial chain is the phase.
 template <int Waveform, class Kernel, class Rate>
 void renderMoving(Kernel& kernel, const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const Rate& rate)
 {
@@ -154,10 +154,7 @@ void renderMoving(Kernel& kernel, const float* pitch, const float* reset, const 
     for (int32_t start = 0; start < frames; start += 64) {
         const int32_t n = frames - start < 64 ? frames - start : 64;
         s.takeIncrements(k, pitch + start, n, rate);
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t j = start + i;
-            out[j] = s.template advance<Waveform>(k.at(i), reset[j], mod[j], width[j]);
-        }
+        s.template renderChunk<Waveform>(k, reset + start, mod + start, width + start, out + start, n);
     }
     kernel = s;
 }
