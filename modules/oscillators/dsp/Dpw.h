@@ -152,13 +152,65 @@ struct DpwOscillator {
         osc::takeIncrements(k, pitch, n, lastOctave, step, rate);
     }
 
-    // The samples of a chunk of a moving pitch after its increments.
+    // The samples of a chunk of a moving pitch after its increments: the phases and wave phases
+    // first, the one chain of the chunk, then the waves, or the squares and their differences,
+    // in loops where no sample waits for another, which vectorise. A ramp primed at a sample
+    // (after a restart) differs from the square one sample back: those samples are formed
+    // again after the loops.
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
+        float e[64], w[64];
+        int32_t primedAt[64];
+        int32_t primes = 0;
+        float p = phase;
         for (int32_t i = 0; i < n; ++i) {
-            step = k.at(i);
-            out[i] = advance<Waveform>(reset[i], mod[i], width[i]);
+            if (resetEdge(reset[i], lastReset)) {
+                p = 0.0f;
+                ramp.restart();
+            }
+            p = advancePhase(p, k.values[0][i]);
+            e[i] = floorFrac(p + keepFinite(mod[i], lastMod));
+            w[i] = Waveform == 1 ? keepFinite(width[i], lastWidth) : 0.0f;
+            if (Waveform <= 1 && !ramp.primed) {
+                primedAt[primes++] = i;
+                ramp.primed = true;
+            }
+        }
+        phase = p;
+        wavePhase = e[n - 1];
+        step = k.at(n - 1);
+        if (Waveform >= 2) {
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = Waveform == 2 ? foldedTriangle(e[i]) : 0.5f * fastSin(e[i] * 6.2831855f - 3.1415927f);
+            return;
+        }
+        const float* scale = k.values[1];
+        float square[65], square2[65];
+        square[0] = ramp.previousSquare;
+        square2[0] = ramp.previousSquare2;
+        for (int32_t i = 0; i < n; ++i) {
+            square[i + 1] = dpwSquare(e[i]);
+            if (Waveform == 1)
+                square2[i + 1] = dpwSquare(floorFrac<true>(DpwRamp::lead(w[i]) + e[i]));
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (Waveform == 0)
+                out[i] = (square[i + 1] - square[i]) * scale[i];
+            else
+                out[i] = (square[i + 1] - square[i]) * scale[i] - (square2[i + 1] - square2[i]) * scale[i];
+        }
+        ramp.previousSquare = square[n];
+        if (Waveform == 1)
+            ramp.previousSquare2 = square2[n];
+        for (int32_t j = 0; j < primes; ++j) {
+            const int32_t i = primedAt[j];
+            DpwRamp primed;
+            primed.prime(floorFrac(e[i] - k.values[0][i]), DpwRamp::lead(w[i]));
+            if (Waveform == 0)
+                out[i] = (square[i + 1] - primed.previousSquare) * scale[i];
+            else
+                out[i] = (square[i + 1] - primed.previousSquare) * scale[i] - (square2[i + 1] - primed.previousSquare2) * scale[i];
         }
     }
 
