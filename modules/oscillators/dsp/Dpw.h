@@ -43,12 +43,48 @@ struct DpwIncrements : IncrementArrays<DpwIncrement, &DpwIncrement::increment, &
     void form(int32_t i, __m128 x, const EnabledRate& rate)
     {
         const __m128 frequency = _mm_mul_ps(lanes::fastPow2(lanes::limitAbove(x, _mm_set1_ps(rate.maxOctave))), _mm_set1_ps(baseFrequency));
+        setLanes(frequency, rate, array(0) + i, array(1) + i);
+    }
+
+    // DpwIncrement::set for four frequencies, into increment[0..3] and scale[0..3].
+    static void setLanes(__m128 frequency, const EnabledRate& rate, float* increment, float* scale)
+    {
         const __m128 inc = _mm_mul_ps(frequency, _mm_set1_ps(rate.inverseSampleRate));
         const __m128 smallest = _mm_set1_ps(DpwIncrement::smallestIncrement);
         const __m128 small = _mm_cmplt_ps(inc, smallest);
-        const __m128 scale = _mm_mul_ps(_mm_div_ps(_mm_set1_ps(0.125f), frequency), _mm_set1_ps(rate.sampleRate));
-        _mm_store_ps(array(0) + i, lanes::select(small, smallest, inc));
-        _mm_store_ps(array(1) + i, lanes::select(small, _mm_set1_ps(0.125f / DpwIncrement::smallestIncrement), scale));
+        const __m128 gain = _mm_mul_ps(_mm_div_ps(_mm_set1_ps(0.125f), frequency), _mm_set1_ps(rate.sampleRate));
+        _mm_store_ps(increment, lanes::select(small, smallest, inc));
+        _mm_store_ps(scale, lanes::select(small, _mm_set1_ps(0.125f / DpwIncrement::smallestIncrement), gain));
+    }
+};
+
+// What the DPW sync oscillator derives from its two octave values: the master's increment and
+// gain, the ratio of the slave's frequency to the master's, the slave's gain, and 1 when the
+// sync is on (the slave above the master), otherwise 0.
+struct DpwSyncStep {
+    float increment = 0.0f;
+    float dpwScale = 0.0f;
+    float syncRatio = 1.0f;
+    float slaveScale = 0.0f;
+    float active = 0.0f;
+};
+
+// The steps of a chunk of moving pitch or sync samples, one array per value.
+struct DpwSyncSteps : IncrementArrays<DpwSyncStep, &DpwSyncStep::increment, &DpwSyncStep::dpwScale, &DpwSyncStep::syncRatio, &DpwSyncStep::slaveScale,
+                                      &DpwSyncStep::active> {
+    // The steps of samples i .. i + 3 from their octave values x (the master's pitch) and y
+    // (the slave's distance above it), each the last finite one taken: the master's frequency
+    // held at the octave limit, the slave held at the limit as well.
+    void form(int32_t i, __m128 x, __m128 y, const EnabledRate& rate)
+    {
+        const __m128 limit = _mm_set1_ps(rate.maxOctave);
+        x = lanes::limitAbove(x, limit);
+        DpwIncrements::setLanes(_mm_mul_ps(lanes::fastPow2(x), _mm_set1_ps(baseFrequency)), rate, array(0) + i, array(1) + i);
+        y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), limit), _mm_sub_ps(limit, x), y);
+        const __m128 ratio = lanes::fastPow2(y);
+        _mm_store_ps(array(2) + i, ratio);
+        _mm_store_ps(array(3) + i, _mm_div_ps(_mm_load_ps(array(1) + i), ratio));
+        _mm_store_ps(array(4) + i, _mm_and_ps(_mm_cmpgt_ps(y, _mm_setzero_ps()), _mm_set1_ps(1.0f)));
     }
 };
 
