@@ -203,7 +203,7 @@ TEST(BandLimitedOscillators, NonFiniteInputSamplesLeaveTheOutputAsIfTheyHadNotCo
     }
 }
 
-TEST(BandLimitedOscillators, NewRateReachesTheIncrementOnlyAtThePitchsNextChangeInMovingSpansToo)
+TEST(BandLimitedOscillators, NewRateReachesTheIncrementOnlyWhenThePitchNextChangesInMovingSpansToo)
 {
     // Enabled again at a new rate, a generator keeps the increment of the old one until the
     // pitch sample next changes, also where the span moves (its later samples differ): the
