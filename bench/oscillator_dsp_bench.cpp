@@ -25,9 +25,10 @@ struct Case {
 constexpr float sync2_5 = 0.13219281f; // 2^(10 y) = 2.5
 
 // Pin ids. Oscillator: wave 1, pitch 2, width 3, reset 4, mod 5. DPW: wave 1, pitch 2, reset 3,
-// mod 4, width 5. polyBLEP: wave 1, pitch 2, sync 3, width 4, reset 5, mod 6. Unison polyBLEP:
-// wave 1, voices 2, pitch 3, detune 4, sync 5, width 6, reset 7, mod 8. Unison: pitch 0,
-// voices 1, detune 2. Sine: pitch 1, multiplier 2, reset 3, offset 4, depth 5, mod 6, feedback 7.
+// mod 4, width 5. DPW Sync: wave 1, pitch 2, sync 3, reset 4, mod 5, width 6. polyBLEP: wave 1,
+// pitch 2, sync 3, width 4, reset 5, mod 6. Unison polyBLEP: wave 1, voices 2, pitch 3,
+// detune 4, sync 5, width 6, reset 7, mod 8. Unison: pitch 0, voices 1, detune 2. Sine: pitch 1,
+// multiplier 2, reset 3, offset 4, depth 5, mod 6, feedback 7.
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
@@ -36,9 +37,16 @@ const std::vector<Case>& cases()
         {"polyBlep/triangle", u"Velna-Oscillator", {{1, 2}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/sine", u"Velna-Oscillator", {{1, 3}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/saw_moving_pitch", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_moving_pitch", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/triangle_moving_pitch", u"Velna-Oscillator", {{1, 2}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/sine_moving_pitch", u"Velna-Oscillator", {{1, 3}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"dpw/saw", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpw/pulse", u"Velna-Oscillator DPW", {{1, 1}}, {{2, 0.5f}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpw/saw_moving_pitch", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"dpw/pulse_moving_pitch", u"Velna-Oscillator DPW", {{1, 1}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"dpw/triangle_moving_pitch", u"Velna-Oscillator DPW", {{1, 2}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"dpwSync/saw", u"Velna-Oscillator DPW Sync", {{1, 0}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.0f}, {5, 0.0f}, {6, 0.25f}}},
+        {"dpwSync/saw_moving_pitch", u"Velna-Oscillator DPW Sync", {{1, 0}}, {{2, 0.5f, true}, {3, sync2_5}, {4, 0.0f}, {5, 0.0f}, {6, 0.25f}}},
         {"sync/saw", u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
         {"sync/pulse", u"Velna-Oscillator polyBLEP", {{1, 1}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
         {"sync/triangle", u"Velna-Oscillator polyBLEP", {{1, 2}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},

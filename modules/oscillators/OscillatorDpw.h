@@ -34,6 +34,10 @@ public:
 
 private:
     void updateRatio(float x, float y);
+    osc::DpwSyncStep currentStep() const;
+    void takeSteps(osc::DpwSyncSteps& k, const float* pitchIn, const float* syncIn, int32_t n);
+    template <int Waveform>
+    float sample(float resetSample, float mod, float widthSample, const osc::DpwSyncStep& k);
 
     AudioInPin pitch;
     AudioInPin sync;

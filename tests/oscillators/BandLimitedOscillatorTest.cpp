@@ -4,7 +4,9 @@
 // input samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -198,5 +200,55 @@ TEST(BandLimitedOscillators, NonFiniteInputSamplesLeaveTheOutputAsIfTheyHadNotCo
                     ASSERT_EQ(expected[k], out[k]) << "sample " << k;
             }
         }
+    }
+}
+
+TEST(BandLimitedOscillators, NewRateReachesTheIncrementOnlyWhenThePitchNextChangesInMovingSpansToo)
+{
+    // Enabled again at a new rate, a generator keeps the increment of the old one until the
+    // pitch sample next changes, also where the span moves (its later samples differ): the
+    // first samples, equal to the last one taken, render as at the old rate.
+    std::vector<Generator> all(std::begin(generators), std::end(generators));
+    all.push_back({u"Velna-Oscillator", 2, 4, {3, 4, 5}, {}});
+    for (const Generator& g : all) {
+        SCOPED_TRACE(nameOf(g));
+        AudioTestHost moved, kept;
+        moved.sampleRate = kept.sampleRate = 48000.0f;
+        AudioObject a("Velna-Oscillator", g.id, moved), b("Velna-Oscillator", g.id, kept);
+        ASSERT_TRUE(a.ok() && b.ok());
+        std::vector<float> first(64), second(64);
+        for (int32_t i = 0; i < 64; ++i)
+            first[static_cast<size_t>(i)] = 0.5f + 0.001f * static_cast<float>(i);
+        for (int32_t i = 0; i < 64; ++i)
+            second[static_cast<size_t>(i)] = i < 21 ? first[63] : 0.4f + 0.001f * static_cast<float>(i);
+        EventList setup;
+        setup.boolValue(0, pinEnable, true);
+        for (const auto& v : g.setup)
+            setup.value(0, v.first, v.second);
+        setup.streamOn(0, g.pitch);
+        for (int32_t pin : g.controls)
+            setup.streamOn(0, pin);
+        for (AudioObject* o : {&a, &b}) {
+            o->setupBuffers(tablePins(g.id), 64);
+            o->prepare();
+            float level = 0.05f;
+            for (int32_t pin : g.controls) {
+                o->fill(pin, pin == g.reset ? 0.0f : level);
+                level += 0.1f;
+            }
+            std::copy(first.begin(), first.end(), o->buffer(g.pitch));
+            o->process(64, setup);
+            std::copy(second.begin(), second.end(), o->buffer(g.pitch));
+        }
+        moved.sampleRate = 96000.0f;
+        a.process(64, EventList().boolValue(0, pinEnable, true));
+        b.process(64, EventList().boolValue(0, pinEnable, true));
+        const int32_t out = outputOf(g);
+        for (int32_t i = 0; i < 21; ++i)
+            ASSERT_EQ(b.buffer(out)[i], a.buffer(out)[i]) << "sample " << i;
+        int32_t differing = 0;
+        for (int32_t i = 21; i < 64; ++i)
+            differing += a.buffer(out)[i] != b.buffer(out)[i];
+        EXPECT_GT(differing, 30);
     }
 }

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
 #include <vector>
 
+#include "modules/oscillators/dsp/Dpw.h"
+#include "modules/oscillators/dsp/Lanes.h"
 #include "modules/oscillators/dsp/Math.h"
+#include "modules/oscillators/dsp/PolyBlep.h"
 #include "modules/oscillators/dsp/Spans.h"
 
 using namespace osc;
@@ -56,6 +61,95 @@ TEST(OscillatorMath, FastPow2IsFiniteForEveryArgument)
         EXPECT_TRUE(std::isfinite(y) && y > 0.0f) << x << " gives " << y;
     }
     EXPECT_EQ(fastPow2(127.0f), fastPow2(inf));
+}
+
+// The four-lane form against the scalar one, bit for bit: every bit pattern the step reaches (a
+// stride through all 2^32, with every edge of the clamps and the conversions). The whole range,
+// every pattern, was checked once natively and under wine; it takes seconds without sanitisers.
+TEST(OscillatorMath, FastPow2InFourLanesGivesTheScalarBits)
+{
+    std::vector<float> args;
+    for (uint64_t b = 0; b < (uint64_t{1} << 32); b += 997) {
+        const uint32_t bits = static_cast<uint32_t>(b);
+        float x;
+        std::memcpy(&x, &bits, 4);
+        args.push_back(x);
+    }
+    for (float edge : {-126.0f, 127.0f, 0.0f, 1.0f, -1.0f}) {
+        float x = edge, y = edge;
+        for (int32_t i = 0; i < 4096; ++i, x = std::nextafter(x, inf), y = std::nextafter(y, -inf)) {
+            args.push_back(x);
+            args.push_back(y);
+        }
+    }
+    for (float x : {-0.0f, inf, -inf, qnan, -qnan, 1e-45f, -1e-45f, 126.99999f, -125.99999f, 8.12f})
+        args.push_back(x);
+    while (args.size() % 4)
+        args.push_back(0.5f);
+    int32_t differing = 0;
+    for (size_t i = 0; i < args.size(); i += 4) {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, lanes::fastPow2(_mm_loadu_ps(args.data() + i)));
+        for (size_t l = 0; l < 4; ++l) {
+            const float scalar = fastPow2(args[i + l]);
+            if (std::memcmp(&scalar, &lanes[l], 4) != 0 && ++differing <= 5)
+                ADD_FAILURE() << "fastPow2(" << args[i + l] << "): " << scalar << " alone, " << lanes[l] << " in lanes";
+        }
+    }
+    EXPECT_EQ(0, differing);
+}
+
+// A chunk's increments, formed four at a time, against the kernels' own sample-by-sample
+// pitch step: every value bit for bit over chunks of 1 to 64 samples, with pitches that jump
+// across the octave limit and far below, NaN and infinities, and runs of a value equal to the
+// last one taken. The rate changes between chunks, which an equal value must not take up.
+template <class Kernel, class Value, Value Kernel::*current>
+void expectIncrementsOfSampleSteps()
+{
+    EnabledRate rates[2];
+    for (int32_t r = 0; r < 2; ++r) {
+        rates[r].sampleRate = r ? 96000.0f : 44100.0f;
+        rates[r].inverseSampleRate = 1.0f / rates[r].sampleRate;
+        rates[r].maxOctave = octaveLimit(rates[r].sampleRate);
+    }
+    const float values[] = {0.5f, 1.3f, 0.2f, -1e30f, 1e30f, qnan, -13.0f, inf, 1.0651f, 1.07f, -inf, 0.0f, -0.0f, 1e-40f, -20.0f, 0.31f};
+    uint32_t noise = 7u;
+    Kernel chunked, stepped;
+    float lastFinite = 0.31f;
+    for (int32_t round = 0; round < 400; ++round) {
+        const int32_t n = round % 64 + 1;
+        const EnabledRate& rate = rates[(round / 7) % 2];
+        float pitch[64];
+        for (int32_t i = 0; i < n; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const uint32_t pick = noise >> 24;
+            if (pick < 40 || (i == 0 && round % 7 == 0))
+                pitch[i] = i > 0 ? pitch[i - 1] : lastFinite; // equal to the last value taken, at a new rate too
+            else if (pick < 80)
+                pitch[i] = values[(noise >> 8) % 16];
+            else
+                pitch[i] = static_cast<float>(noise >> 8) * (3.0f / 16777216.0f) - 1.5f;
+        }
+        if (round % 9 == 3)
+            pitch[n - 1] = qnan; // alone at the end, maybe after four-sample groups where all changed
+        for (int32_t i = 0; i < n; ++i)
+            lastFinite = std::isfinite(pitch[i]) ? pitch[i] : lastFinite;
+        typename Kernel::Increments k;
+        chunked.takeIncrements(k, pitch, n, rate);
+        for (int32_t i = 0; i < n; ++i) {
+            stepped.takePitch(pitch[i], rate);
+            const Value a = k.at(i);
+            ASSERT_EQ(0, std::memcmp(&a, &(stepped.*current), sizeof a)) << "round " << round << ", sample " << i << " of " << n << ", pitch " << pitch[i];
+        }
+        ASSERT_EQ(0, std::memcmp(&(chunked.*current), &(stepped.*current), sizeof(Value))) << "round " << round;
+        ASSERT_EQ(0, std::memcmp(&chunked.lastOctave, &stepped.lastOctave, 4)) << "round " << round;
+    }
+}
+
+TEST(OscillatorMath, ChunkIncrementsEqualTheSampleBySampleOnes)
+{
+    expectIncrementsOfSampleSteps<BlepOscillator, BlepIncrement, &BlepOscillator::blep>();
+    expectIncrementsOfSampleSteps<DpwOscillator, DpwIncrement, &DpwOscillator::step>();
 }
 
 TEST(OscillatorMath, SinesFollowTheLibraryWithinTheirBounds)

@@ -34,6 +34,60 @@ struct DpwIncrement {
     }
 };
 
+// The increments of a chunk of a moving pitch (takeIncrements).
+struct DpwIncrements : IncrementArrays<DpwIncrement, &DpwIncrement::increment, &DpwIncrement::dpwScale> {
+    // The values of octave value x at sample i, as takePitch forms them.
+    void form(int32_t i, float x, const EnabledRate& rate);
+
+    // The same for samples i .. i + 3.
+    void form(int32_t i, __m128 x, const EnabledRate& rate)
+    {
+        const __m128 frequency = _mm_mul_ps(lanes::fastPow2(lanes::limitAbove(x, _mm_set1_ps(rate.maxOctave))), _mm_set1_ps(baseFrequency));
+        setLanes(frequency, rate, array(0) + i, array(1) + i);
+    }
+
+    // DpwIncrement::set for four frequencies, into increment[0..3] and scale[0..3].
+    static void setLanes(__m128 frequency, const EnabledRate& rate, float* increment, float* scale)
+    {
+        const __m128 inc = _mm_mul_ps(frequency, _mm_set1_ps(rate.inverseSampleRate));
+        const __m128 smallest = _mm_set1_ps(DpwIncrement::smallestIncrement);
+        const __m128 small = _mm_cmplt_ps(inc, smallest);
+        const __m128 gain = _mm_mul_ps(_mm_div_ps(_mm_set1_ps(0.125f), frequency), _mm_set1_ps(rate.sampleRate));
+        _mm_store_ps(increment, lanes::select(small, smallest, inc));
+        _mm_store_ps(scale, lanes::select(small, _mm_set1_ps(0.125f / DpwIncrement::smallestIncrement), gain));
+    }
+};
+
+// What the DPW sync oscillator derives from its two octave values: the master's increment and
+// gain, the ratio of the slave's frequency to the master's, the slave's gain, and 1 when the
+// sync is on (the slave above the master), otherwise 0.
+struct DpwSyncStep {
+    float increment = 0.0f;
+    float dpwScale = 0.0f;
+    float syncRatio = 1.0f;
+    float slaveScale = 0.0f;
+    float active = 0.0f;
+};
+
+// The steps of a chunk of moving pitch or sync samples, one array per value.
+struct DpwSyncSteps : IncrementArrays<DpwSyncStep, &DpwSyncStep::increment, &DpwSyncStep::dpwScale, &DpwSyncStep::syncRatio, &DpwSyncStep::slaveScale,
+                                      &DpwSyncStep::active> {
+    // The steps of samples i .. i + 3 from their octave values x (the master's pitch) and y
+    // (the slave's distance above it), each the last finite one taken: the master's frequency
+    // held at the octave limit, the slave held at the limit as well.
+    void form(int32_t i, __m128 x, __m128 y, const EnabledRate& rate)
+    {
+        const __m128 limit = _mm_set1_ps(rate.maxOctave);
+        x = lanes::limitAbove(x, limit);
+        DpwIncrements::setLanes(_mm_mul_ps(lanes::fastPow2(x), _mm_set1_ps(baseFrequency)), rate, array(0) + i, array(1) + i);
+        y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), limit), _mm_sub_ps(limit, x), y);
+        const __m128 ratio = lanes::fastPow2(y);
+        _mm_store_ps(array(2) + i, ratio);
+        _mm_store_ps(array(3) + i, _mm_div_ps(_mm_load_ps(array(1) + i), ratio));
+        _mm_store_ps(array(4) + i, _mm_and_ps(_mm_cmpgt_ps(y, _mm_setzero_ps()), _mm_set1_ps(1.0f)));
+    }
+};
+
 // The differentiator memories of one DPW saw or pulse: the squares one sample earlier. After
 // construction, a restart or a change of waveform they are taken from the phase one increment
 // before the first new sample, as a ramp that had been running would hold them. Fixed start
@@ -86,6 +140,13 @@ inline float limitedFrequency(float x, float maxOctave)
     return fastPow2(x > maxOctave ? maxOctave : x) * baseFrequency;
 }
 
+inline void DpwIncrements::form(int32_t i, float x, const EnabledRate& rate)
+{
+    DpwIncrement k;
+    k.set(limitedFrequency(x, rate.maxOctave), rate);
+    put(i, k);
+}
+
 // The free-running DPW oscillator: saw, pulse, triangle and sine (Waveform 0..3).
 struct DpwOscillator {
     float phase = 0.0f;
@@ -120,18 +181,73 @@ struct DpwOscillator {
         }
     }
 
-    // A moving pitch's sample: the increment taken first, then the sample with it.
-    DpwIncrement takeIncrement(float pitch, const EnabledRate& rate)
+    // The increments of a chunk of a moving pitch, before its samples.
+    using Increments = DpwIncrements;
+    void takeIncrements(Increments& k, const float* pitch, int32_t n, const EnabledRate& rate)
     {
-        takePitch(pitch, rate);
-        return step;
+        osc::takeIncrements(k, pitch, n, lastOctave, step, rate);
     }
 
+    // The samples of a chunk of a moving pitch after its increments: the phases and wave phases
+    // first, the one chain of the chunk, then the waves, or the squares and their differences,
+    // in loops where no sample waits for another, which vectorise. A ramp primed at a sample
+    // (after a restart) differs from the square one sample back: those samples are formed
+    // again after the loops.
     template <int Waveform>
-    float advance(const DpwIncrement& k, float reset, float mod, float width)
+    void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
-        step = k;
-        return advance<Waveform>(reset, mod, width);
+        float e[64], w[64];
+        int32_t primedAt[64];
+        int32_t primes = 0;
+        float p = phase;
+        for (int32_t i = 0; i < n; ++i) {
+            if (resetEdge(reset[i], lastReset)) {
+                p = 0.0f;
+                ramp.restart();
+            }
+            p = advancePhase(p, k.values[0][i]);
+            e[i] = floorFrac(p + keepFinite(mod[i], lastMod));
+            w[i] = Waveform == 1 ? keepFinite(width[i], lastWidth) : 0.0f;
+            if (Waveform <= 1 && !ramp.primed) {
+                primedAt[primes++] = i;
+                ramp.primed = true;
+            }
+        }
+        phase = p;
+        wavePhase = e[n - 1];
+        step = k.at(n - 1);
+        if (Waveform >= 2) {
+            for (int32_t i = 0; i < n; ++i)
+                out[i] = Waveform == 2 ? foldedTriangle(e[i]) : 0.5f * fastSin(e[i] * 6.2831855f - 3.1415927f);
+            return;
+        }
+        const float* scale = k.values[1];
+        float square[65], square2[65];
+        square[0] = ramp.previousSquare;
+        square2[0] = ramp.previousSquare2;
+        for (int32_t i = 0; i < n; ++i) {
+            square[i + 1] = dpwSquare(e[i]);
+            if (Waveform == 1)
+                square2[i + 1] = dpwSquare(floorFrac<true>(DpwRamp::lead(w[i]) + e[i]));
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (Waveform == 0)
+                out[i] = (square[i + 1] - square[i]) * scale[i];
+            else
+                out[i] = (square[i + 1] - square[i]) * scale[i] - (square2[i + 1] - square2[i]) * scale[i];
+        }
+        ramp.previousSquare = square[n];
+        if (Waveform == 1)
+            ramp.previousSquare2 = square2[n];
+        for (int32_t j = 0; j < primes; ++j) {
+            const int32_t i = primedAt[j];
+            DpwRamp primed;
+            primed.prime(floorFrac(e[i] - k.values[0][i]), DpwRamp::lead(w[i]));
+            if (Waveform == 0)
+                out[i] = (square[i + 1] - primed.previousSquare) * scale[i];
+            else
+                out[i] = (square[i + 1] - primed.previousSquare) * scale[i] - (square2[i + 1] - primed.previousSquare2) * scale[i];
+        }
     }
 
     // One sample after the pitch is taken.

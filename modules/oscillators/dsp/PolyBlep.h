@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Lanes.h"
 #include "Math.h"
 #include "Spans.h"
 
@@ -27,6 +28,29 @@ struct BlepIncrement {
         increment = inc;
         inverseIncrement = 1.0f / inc;
         oneMinusIncrement = 1.0f - inc;
+    }
+};
+
+// The increments of a chunk of a moving pitch (takeIncrements).
+struct BlepIncrements : IncrementArrays<BlepIncrement, &BlepIncrement::increment, &BlepIncrement::oneMinusIncrement, &BlepIncrement::inverseIncrement> {
+    // The values of octave value x at sample i, as takePitch forms them.
+    void form(int32_t i, float x, const EnabledRate& rate)
+    {
+        BlepIncrement k;
+        k.set(octaveIncrement(x, rate.maxOctave, rate.inverseSampleRate));
+        put(i, k);
+    }
+
+    // The same for samples i .. i + 3.
+    void form(int32_t i, __m128 x, const EnabledRate& rate)
+    {
+        const __m128 limited = lanes::limitAbove(x, _mm_set1_ps(rate.maxOctave));
+        __m128 inc = _mm_mul_ps(_mm_mul_ps(lanes::fastPow2(limited), _mm_set1_ps(baseFrequency)), _mm_set1_ps(rate.inverseSampleRate));
+        const __m128 smallest = _mm_set1_ps(BlepIncrement::smallestIncrement);
+        inc = _mm_max_ps(inc, smallest); // inc > smallest ? inc : smallest
+        _mm_store_ps(array(0) + i, inc);
+        _mm_store_ps(array(1) + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
+        _mm_store_ps(array(2) + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
     }
 };
 
@@ -129,21 +153,32 @@ struct BlepOscillator {
         return halfSine(e);
     }
 
-    // A moving pitch's sample: the increment taken first, then the sample with it.
-    BlepIncrement takeIncrement(float pitch, const EnabledRate& rate)
+    // The increments of a chunk of a moving pitch, before its samples.
+    using Increments = BlepIncrements;
+    void takeIncrements(Increments& k, const float* pitch, int32_t n, const EnabledRate& rate)
     {
-        takePitch(pitch, rate);
-        return blep;
+        osc::takeIncrements(k, pitch, n, lastOctave, blep, rate);
     }
 
+    // The samples of a chunk of a moving pitch after its increments: the phases first, the one
+    // chain of the chunk, then the waves, where no sample waits for another, in a loop that
+    // vectorises. Every wave phase is in [0, 1), where the forms without branches give the same
+    // values.
     template <int Waveform>
-    float advance(const BlepIncrement& k, float reset, float mod, float width)
+    void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
-        if (resetEdge(reset, lastReset))
-            phase = 0.0f;
-        phase = advancePhase(phase, k.increment);
-        wavePhase = floorFrac(phase + mod);
-        return wave<Waveform>(wavePhase, width, k);
+        float e[64];
+        float p = phase;
+        for (int32_t i = 0; i < n; ++i) {
+            if (resetEdge(reset[i], lastReset))
+                p = 0.0f;
+            p = advancePhase(p, k.values[0][i]);
+            e[i] = floorFrac(p + mod[i]);
+        }
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = wave<Waveform, true>(e[i], width[i], k.at(i));
+        phase = p;
+        wavePhase = e[n - 1];
     }
 
     // Pitch and reset held at one value over the span: both are taken at its first sample and

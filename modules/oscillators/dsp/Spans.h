@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Lanes.h"
+#include "Math.h"
+
 namespace osc {
 
 // The bit pattern of x: compared as patterns, -0 differs from +0 and a NaN equals itself.
@@ -68,24 +71,90 @@ inline bool holdsZero(const float* x, int32_t frames)
     return frames >= 1 && (bits & 0x7FFFFFFFu) == 0;
 }
 
+// The increments of a chunk of a moving pitch as arrays, one a field of Value (the kernel's
+// increment with the values derived from it), so that four samples' values load and store
+// together: array(f) holds field f of each sample.
+template <class V, float V::*... fields>
+struct IncrementArrays {
+    using Value = V;
+
+    alignas(16) float values[sizeof...(fields)][64];
+
+    float* array(int32_t f) { return values[f]; }
+
+    Value at(int32_t i) const
+    {
+        Value k;
+        int32_t f = 0;
+        ((k.*fields = values[f++][i]), ...);
+        return k;
+    }
+
+    void put(int32_t i, const Value& k)
+    {
+        int32_t f = 0;
+        ((values[f++][i] = k.*fields), ...);
+    }
+};
+
+// The increments of a chunk of at most 64 samples of a moving pitch, as a kernel that takes its
+// pitch sample by sample would hold them at each sample. Increments (one array per value, see
+// BlepIncrements) forms each sample's increment from its own octave value, four samples at a
+// time; where a sample would not recompute (a NaN or infinite octave value, or one equal to the
+// last value taken) a serial pass then puts the last taken increment in its place. A chunk in
+// which every sample changes, the usual case of a moving pitch, skips that pass. lastOctave and
+// current: the kernel's last octave value and increment, before the chunk and after it.
+template <class Increments, class Rate>
+void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOctave, typename Increments::Value& current, const Rate& rate)
+{
+    const __m128 ten = _mm_set1_ps(10.0f);
+    __m128 before = _mm_set1_ps(lastOctave);
+    __m128 changes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
+        // Each value against the one before it: when every value is finite, equal is what
+        // octaveChanged tests, since the last value taken is then the one just before.
+        changes = _mm_and_ps(changes, _mm_and_ps(lanes::finite(x), _mm_cmpneq_ps(x, lanes::previous(x, before))));
+        before = x;
+        k.form(i, x, rate);
+    }
+    bool everyChange = _mm_movemask_ps(changes) == 15;
+    float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
+    for (; i < n; ++i) {
+        const float x = 10.0f * pitch[i];
+        everyChange = everyChange && octaveChanged(x, last);
+        last = x;
+        k.form(i, x, rate);
+    }
+    if (everyChange) {
+        lastOctave = last;
+        current = k.at(n - 1);
+        return;
+    }
+    for (i = 0; i < n; ++i) {
+        const float x = 10.0f * pitch[i];
+        if (octaveChanged(x, lastOctave)) {
+            lastOctave = x;
+            current = k.at(i);
+        } else {
+            k.put(i, current);
+        }
+    }
+}
+
 // A span of a phase oscillator kernel whose pitch or reset moves, every input read at every
-// sample, in chunks of at most 64 samples: the increments of a chunk first, then its samples.
-// The increments wait for no phase, so their divisions run one after another, where taken
-// inside the sample loop each sample's would fill the processor's window before the phase's
-// chain could move on.
+// sample, in chunks of at most 64 samples: the increments of a chunk first (takeIncrements),
+// then its samples (the kernel's renderChunk), whose serial chain is the phase.
 template <int Waveform, class Kernel, class Rate>
 void renderMoving(Kernel& kernel, const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const Rate& rate)
 {
     Kernel s = kernel; // a local, so that writes to out cannot make the state reload
-    decltype(s.takeIncrement(0.0f, rate)) k[64];
+    typename Kernel::Increments k;
     for (int32_t start = 0; start < frames; start += 64) {
         const int32_t n = frames - start < 64 ? frames - start : 64;
-        for (int32_t i = 0; i < n; ++i)
-            k[i] = s.takeIncrement(pitch[start + i], rate);
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t j = start + i;
-            out[j] = s.template advance<Waveform>(k[i], reset[j], mod[j], width[j]);
-        }
+        s.takeIncrements(k, pitch + start, n, rate);
+        s.template renderChunk<Waveform>(k, reset + start, mod + start, width + start, out + start, n);
     }
     kernel = s;
 }

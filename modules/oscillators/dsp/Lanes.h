@@ -1,0 +1,61 @@
+// Four floats at a time in SSE2, which every x86-64 processor has: the same operations as the
+// scalar helpers of Math.h in the same order, lane by lane, so that every lane holds the bits the
+// scalar form gives for its value. No fused multiply-add, no wider instruction set: the Windows
+// and Linux files compute the same bits.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace osc::lanes {
+
+// mask ? a : b in each lane, for masks made by comparisons (all ones or all zeros).
+inline __m128 select(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+// All ones where x is finite (not NaN, not infinite).
+inline __m128 finite(__m128 x)
+{
+    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    return _mm_cmplt_ps(magnitude, _mm_set1_ps(INFINITY));
+}
+
+// The lanes of x each moved one place up, the last lane of before entering at the bottom:
+// for four consecutive samples, each one's predecessor.
+inline __m128 previous(__m128 x, __m128 before)
+{
+    const __m128 t = _mm_shuffle_ps(before, x, _MM_SHUFFLE(0, 0, 3, 3)); // b3 b3 x0 x0
+    return _mm_shuffle_ps(t, x, _MM_SHUFFLE(2, 1, 2, 0));                // b3 x0 x1 x2
+}
+
+// v held at limit when above it (strictly), as in octaveIncrement: minps gives its first
+// operand when that is below the second, otherwise the second, NaN included.
+inline __m128 limitAbove(__m128 v, __m128 limit)
+{
+    return _mm_min_ps(limit, v);
+}
+
+// fastPow2 of each lane. The scalar form takes the low 32 bits of a 64-bit truncation; the value
+// truncated lies between 1 and 2^31 for every argument (the argument is held within -126 .. 127
+// first), so the 32-bit truncation gives the same bits.
+inline __m128 fastPow2(__m128 x)
+{
+    // x > -126 ? x : -126, then c < 127 ? c : 127: maxps and minps give the second operand
+    // unless the first is above (below) it, so a NaN x gives -126, as the scalar form.
+    __m128 c = _mm_max_ps(x, _mm_set1_ps(-126.0f));
+    c = _mm_min_ps(c, _mm_set1_ps(127.0f));
+    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(c));
+    const __m128 negative = _mm_and_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128 z = _mm_add_ps(_mm_sub_ps(c, whole), negative);
+    __m128 a = _mm_div_ps(_mm_set1_ps(27.728024f), _mm_sub_ps(_mm_set1_ps(4.8425255f), z));
+    a = _mm_add_ps(a, c);
+    a = _mm_add_ps(a, _mm_set1_ps(121.274055f));
+    a = _mm_sub_ps(a, _mm_mul_ps(_mm_set1_ps(1.4901291f), z));
+    return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_mul_ps(a, _mm_set1_ps(8388608.0f))));
+}
+
+} // namespace osc::lanes
