@@ -1,8 +1,9 @@
 // Prints one hash per case of every Velna-Oscillator generator's output: each waveform and
-// variant, steady and moving inputs, resets, phase modulation, sync ratios up to 200, voice
-// counts, block sizes and sample rates. Two module files render the same signal when every
-// line matches. KV_MODULE_DIR chooses the file; the cases run in a fixed order in one thread,
-// so the generators that draw random numbers repeat too.
+// variant, steady and moving inputs, pitches and sync inputs that jump across the clamps,
+// resets, phase modulation, sync ratios up to 200, voice counts, block sizes and sample rates.
+// Two module files render the same signal when every line matches. KV_MODULE_DIR chooses the
+// file; the cases run in a fixed order in one thread, so the generators that draw random
+// numbers repeat too.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,8 @@ const std::map<std::u16string, std::string> roles = {
     {u"Velna-Sine", ".PKROEXF."},
 };
 
-enum Scenario { steady, steadyStatic, movingPitch, steppedInputs, resets, phaseMod, everythingMoves, hostile, scenarioCount };
-const char* scenarioNames[] = {"steady", "static", "moving_pitch", "stepped", "resets", "phase_mod", "all_moving", "hostile"};
+enum Scenario { steady, steadyStatic, movingPitch, steppedInputs, resets, phaseMod, everythingMoves, hostile, jumpingPitch, movingSync, scenarioCount };
+const char* scenarioNames[] = {"steady", "static", "moving_pitch", "stepped", "resets", "phase_mod", "all_moving", "hostile", "jumping_pitch", "moving_sync"};
 
 constexpr int32_t frames = 600;
 
@@ -49,6 +50,32 @@ float steadyValue(char role, float syncValue)
     case 'X': return 0.4f;
     default: return 0.0f; // reset, phase mod
     }
+}
+
+// A pitch that moves every sample for the first half and jumps: across the octave limit, far
+// below (a pitch whose increment is held at the smallest normal, and one far beyond the
+// exponential's range), NaN and infinities at the start and inside the spans, signed zeros and
+// runs of a value equal to the last one. The second half sweeps across the octave limit, with
+// a NaN now and then and runs of equal values of its own.
+template <class Random>
+float jumpingPitchValue(int32_t i, const std::vector<float>& s, Random& random)
+{
+    const float jumps[] = {0.5f, 1.3f, 0.2f, -1e30f, 1e30f, NAN, -13.0f, 0.9f, INFINITY, 1.07f, -INFINITY, 0.0f, -0.0f, 3.0f, -3.0f, 1e-40f, 1.0651f, -20.0f};
+    const float r = random();
+    if (i < 2)
+        return i == 0 ? NAN : INFINITY;
+    if (i < 300) {
+        if (i % 11 >= 8)
+            return s[static_cast<size_t>(i - 1)]; // equal to the last sample, NaN included
+        if (i % 5 == 2)
+            return 0.4f + r; // a small jump
+        return jumps[static_cast<size_t>((r + 0.5f) * 17.99f)];
+    }
+    if (i % 13 >= 10)
+        return s[static_cast<size_t>(i - 1)];
+    if (i % 41 == 0)
+        return NAN;
+    return 0.95f + 0.2f * std::sin(static_cast<float>(i) * 0.05f) + 0.001f * r;
 }
 
 std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t pin)
@@ -82,6 +109,18 @@ std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t
             v = -1.0f; // a held negative whole number
         if (scenario == everythingMoves && role != 'R' && role != 'M')
             v = v * (1.0f + 0.2f * std::sin(t * 0.005f + static_cast<float>(pin))) + 0.002f * random();
+        if (scenario == jumpingPitch && role == 'P')
+            v = jumpingPitchValue(i, s, random);
+        if (scenario == movingSync && role == 'S') {
+            // The sync input alone moves, the pitch held: a sweep across the octave limit with
+            // jumps far out of range, bad samples and runs of a repeated value.
+            v = syncValue + 0.6f * std::sin(t * 0.013f) + 0.01f * random();
+            const float jumps[] = {NAN, 3.0f, -1e30f, INFINITY, 1e30f, -2.0f, -INFINITY};
+            if (i % 29 == 5)
+                v = jumps[static_cast<size_t>((i / 29) % 7)];
+            if (i % 23 >= 19 && i > 0)
+                v = s[static_cast<size_t>(i - 1)];
+        }
         if (scenario == hostile && i % 53 == 7 + pin) {
             const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 1e-40f};
             v = bad[static_cast<size_t>((i / 53 + pin) % 6)];
@@ -192,7 +231,9 @@ int main()
         const std::vector<float> syncs = hasSync ? std::vector<float>{0.0f, 0.13f, 0.5f, 0.7644f} : std::vector<float>{0.0f};
         for (const auto& setting : settings)
             for (float sync : syncs)
-                for (int s = 0; s < scenarioCount; ++s)
+                for (int s = 0; s < scenarioCount; ++s) {
+                    if (s == movingSync && !hasSync)
+                        continue; // without a sync input, the same as steady
                     for (float rate : rates)
                         for (int32_t block : blocks) {
                             std::string values;
@@ -202,6 +243,7 @@ int main()
                             std::printf("%s %s sync=%g %s rate=%g block=%d %016llx\n", info.name().c_str(), values.c_str(), static_cast<double>(sync),
                                         scenarioNames[s], static_cast<double>(rate), block, static_cast<unsigned long long>(h));
                         }
+                }
     }
     return 0;
 }
