@@ -32,6 +32,9 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     float* out = output.buffer + spanStart;
     const int32_t count = voiceCount < maxVoices ? voiceCount : maxVoices;
     const osc::SpanInputs span = osc::checkSpan(frames, modIn, pitchIn, syncIn, widthIn, resetIn, detuneIn);
+    // Pitch, detune, sync and width held: taken at the first sample, they change nothing after
+    // it, and a moving reset only has its edges found.
+    const bool inputsHeld = span.held || osc::holdsOneValue(frames, pitchIn, syncIn, widthIn, detuneIn);
     // Voice by voice over each chunk: every voice adds its half value to the chunk's sums in
     // voice order, so each sample's sum is formed as a sample-by-sample loop over the voices
     // forms it, and each voice runs with its state in locals. Each voice sees the reset edge
@@ -50,15 +53,15 @@ void UnisonPolyBlep::renderWave(int32_t frames)
             mods[i] = osc::keepFinite(modIn[start + i], lastMod);
             sum[i] = 0.0f;
         }
-        if (span.held) {
+        if (inputsHeld) {
             const float heldCentre = 10.0f * pitchIn[0];
             const float heldStep = detuneIn[0] * detuneScale;
             for (int32_t v = 0; v < count; ++v) {
                 const float xv = (static_cast<float>(v) + spread) * heldStep + heldCentre;
                 if (span.zero)
-                    voice[v].renderHeld<Waveform, true, true>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn[0], mods, sum, n, true, rate);
+                    voice[v].renderHeld<Waveform, true, true>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn + start, false, mods, sum, n, true, rate);
                 else
-                    voice[v].renderHeld<Waveform, true, false>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn[0], mods, sum, n, true, rate);
+                    voice[v].renderHeld<Waveform, true, false>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn + start, !span.held, mods, sum, n, true, rate);
             }
         } else {
             for (int32_t i = 0; i < n; ++i) {

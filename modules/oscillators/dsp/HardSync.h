@@ -445,27 +445,32 @@ struct SyncBlepVoice : SyncShape {
         lastReset = lastR;
     }
 
-    // n samples of a span whose octave values x and y, width p and reset r hold one value:
-    // taken at the span's first sample (first), after which they change nothing. ModZero:
-    // every mod sample of the span is +0 or -0.
+    // n samples of a span whose octave values x and y and width p hold one value: taken at the
+    // span's first sample (first), after which they change nothing. reset holds the chunk's
+    // reset samples; unless resetMoves, it holds one value too and only its first sample of the
+    // span is read. ModZero: every mod sample of the span is +0 or -0 (the reset held).
     template <int Waveform, bool Accumulate, bool ModZero>
-    void renderHeld(bool first, float x, float y, float p, float r, const float* mod, float* out, int32_t n, bool withDcOffset,
-                    const EnabledRate& rate)
+    void renderHeld(bool first, float x, float y, float p, const float* reset, bool resetMoves, const float* mod, float* out, int32_t n,
+                    bool withDcOffset, const EnabledRate& rate)
     {
         int32_t i = 0;
         if (first && n > 0) {
-            put<Accumulate>(out, 0, next<Waveform>(x, y, p, r, mod[0], withDcOffset, rate));
+            put<Accumulate>(out, 0, next<Waveform>(x, y, p, reset[0], mod[0], withDcOffset, rate));
             i = 1;
         }
         float ph = phase;
         float e = wavePhase;
+        float lastR = lastReset;
         for (; i < n; ++i) {
+            if (resetMoves && resetEdge(reset[i], lastR))
+                ph = 0.0f;
             ph = advancePhase(ph, blep.increment);
             e = modulatedPhase<ModZero>(ph, mod[i]);
             put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
         }
         phase = ph;
         wavePhase = e;
+        lastReset = lastR;
     }
 };
 
