@@ -41,7 +41,9 @@ struct SyncShape {
     float dcOffset = 0.0f;       // minus the mean of the naive slave saw over a master cycle
     float masterReach = 0.0f;    // beyond this from the master's wrap no restart term is non-zero
     float slaveReach = 0.0f;     // the same in slave phase, from each slave step and corner
-    double toMaster = 0.0;       // 1 / r in double, for the correction positions
+    // 1 / r in double: the correction positions are products with it, and the float 1 / r
+    // would move them.
+    double toMaster = 0.0;
 
     // polyBLEP residual with the master increment at the wrapped master phase t.
     float residual(float t) const
