@@ -1,6 +1,6 @@
 // The synced, unison and DPW generators of "Velna-Oscillator" through the loaded file at 48 kHz
-// in 64-frame blocks: steady pitches, and the cases that recompute every sample (a moving pulse
-// width, a moving detune across every voice).
+// in 64-frame blocks: steady pitches, and the cases that recompute every sample (a moving pitch,
+// sync, pulse width or detune), or that hold every input but the reset.
 #include <string>
 
 #include "BenchHost.h"
@@ -40,11 +40,20 @@ void dpwSyncSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillato
 void blepSyncSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
 void blepSyncTriangle(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 2}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
 void blepSyncPulseMovingWidth(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 1}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, true}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncSawMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, true}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncPulseMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 1}}, {{2, 0.5f, true}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncTriangleMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 2}}, {{2, 0.5f, true}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncSawMovingSync(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, true}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncSawMovingReset(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, false}, {5, -0.5f, true}, {6, 0.0f, false}}); }
 // Alpha: enable 0, variant 1, pitch 2, sync 3, width 4.
 void alphaGatedSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Alpha", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.4f, false}}); }
 // Unison polyBLEP: enable 0, wave 1, voices 2, pitch 3, detune 4, sync 5, width 6, reset 7, mod 8.
 void unisonBlepNineSteady(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
 void unisonBlepNineMovingDetune(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, true}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepNineMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, true}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepNineTrianglesMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 2}, {2, 9}}, {{3, 0.5f, true}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepOneMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 1}}, {{3, 0.5f, true}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepNineMovingMod(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, true}}); }
 // Unison: pitch 0, voices 1, detune 2.
 void unisonSteady(benchmark::State& state) { runGenerator(state, u"Velna-Unison", {{1, 128}}, {{0, 0.5f, false}, {2, 1.0f, false}}); }
 void unisonMovingDetune(benchmark::State& state) { runGenerator(state, u"Velna-Unison", {{1, 128}}, {{0, 0.5f, false}, {2, 1.0f, true}}); }
@@ -56,8 +65,17 @@ BENCHMARK(dpwSyncSaw)->Name("OscillatorDpwSync/saw_sync_0.13");
 BENCHMARK(blepSyncSaw)->Name("polyBlep/saw_sync_0.13");
 BENCHMARK(blepSyncTriangle)->Name("polyBlep/triangle_sync_0.13");
 BENCHMARK(blepSyncPulseMovingWidth)->Name("polyBlep/pulse_moving_width");
+BENCHMARK(blepSyncSawMovingPitch)->Name("polyBlep/saw_moving_pitch");
+BENCHMARK(blepSyncPulseMovingPitch)->Name("polyBlep/pulse_moving_pitch");
+BENCHMARK(blepSyncTriangleMovingPitch)->Name("polyBlep/triangle_moving_pitch");
+BENCHMARK(blepSyncSawMovingSync)->Name("polyBlep/saw_moving_sync");
+BENCHMARK(blepSyncSawMovingReset)->Name("polyBlep/saw_moving_reset");
 BENCHMARK(alphaGatedSaw)->Name("OscillatorAlpha/gated_saw");
 BENCHMARK(unisonBlepNineSteady)->Name("UnisonPolyBlep/nine_voices");
 BENCHMARK(unisonBlepNineMovingDetune)->Name("UnisonPolyBlep/nine_voices_moving_detune");
+BENCHMARK(unisonBlepNineMovingPitch)->Name("UnisonPolyBlep/nine_voices_moving_pitch");
+BENCHMARK(unisonBlepNineTrianglesMovingPitch)->Name("UnisonPolyBlep/nine_triangles_moving_pitch");
+BENCHMARK(unisonBlepOneMovingPitch)->Name("UnisonPolyBlep/one_voice_moving_pitch");
+BENCHMARK(unisonBlepNineMovingMod)->Name("UnisonPolyBlep/nine_voices_moving_phase_mod");
 BENCHMARK(unisonSteady)->Name("Unison/128_voices");
 BENCHMARK(unisonMovingDetune)->Name("Unison/128_voices_moving_detune");

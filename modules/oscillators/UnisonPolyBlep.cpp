@@ -32,24 +32,51 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     float* out = output.buffer + spanStart;
     const int32_t count = voiceCount < maxVoices ? voiceCount : maxVoices;
     const osc::SpanInputs span = osc::checkSpan(frames, modIn, pitchIn, syncIn, widthIn, resetIn, detuneIn);
-    const bool held = span.held;
-    const bool modZero = span.zero;
-    for (int32_t i = 0; i < frames; ++i) {
-        const float centre = 10.0f * pitchIn[i];
-        const float step = detuneIn[i] * detuneScale;
-        const float y = 10.0f * syncIn[i];
-        const float mod = osc::keepFinite(modIn[i], lastMod);
-        float sum = 0.0f;
-        // Each voice sees the reset edge against its own last sample, so a voice brought back
-        // by a larger count catches an edge that is still high.
-        for (int32_t v = 0; v < count; ++v) {
-            if (modZero && i > 0)
-                sum += 0.5f * voice[v].advance<Waveform, true>(mod, true);
-            else if (held && i > 0)
-                sum += 0.5f * voice[v].advance<Waveform>(mod, true);
-            else
-                sum += 0.5f * voice[v].next<Waveform>((static_cast<float>(v) + spread) * step + centre, y, widthIn[i], resetIn[i], mod, true, rate);
+    // Pitch, detune, sync and width held: taken at the first sample, they change nothing after
+    // it, and a moving reset only has its edges found.
+    const bool inputsHeld = span.held || osc::holdsOneValue(frames, pitchIn, syncIn, widthIn, detuneIn);
+    // Voice by voice over each chunk: every voice adds its half value to the chunk's sums in
+    // voice order, so each sample's sum is formed as a sample-by-sample loop over the voices
+    // forms it, and each voice runs with its state in locals. Each voice sees the reset edge
+    // against its own last sample, so a voice brought back by a larger count catches an edge
+    // that is still high.
+    constexpr int32_t chunk = osc::SyncShapeChunk::size;
+    float mods[chunk];
+    float sum[chunk];
+    float centre[chunk];
+    float step[chunk];
+    float x[chunk];
+    float y[chunk];
+    for (int32_t start = 0; start < frames; start += chunk) {
+        const int32_t n = frames - start < chunk ? frames - start : chunk;
+        for (int32_t i = 0; i < n; ++i) {
+            mods[i] = osc::keepFinite(modIn[start + i], lastMod);
+            sum[i] = 0.0f;
         }
-        out[i] = sum;
+        if (inputsHeld) {
+            const float heldCentre = 10.0f * pitchIn[0];
+            const float heldStep = detuneIn[0] * detuneScale;
+            for (int32_t v = 0; v < count; ++v) {
+                const float xv = (static_cast<float>(v) + spread) * heldStep + heldCentre;
+                if (span.zero)
+                    voice[v].renderHeld<Waveform, true, true>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn + start, false, mods, sum, n, true, rate);
+                else
+                    voice[v].renderHeld<Waveform, true, false>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn + start, !span.held, mods, sum, n, true, rate);
+            }
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                centre[i] = 10.0f * pitchIn[start + i];
+                step[i] = detuneIn[start + i] * detuneScale;
+                y[i] = 10.0f * syncIn[start + i];
+            }
+            for (int32_t v = 0; v < count; ++v) {
+                const float offset = static_cast<float>(v) + spread;
+                for (int32_t i = 0; i < n; ++i)
+                    x[i] = offset * step[i] + centre[i];
+                voice[v].renderMoving<Waveform, true>(x, y, widthIn + start, resetIn + start, mods, sum, n, true, rate);
+            }
+        }
+        for (int32_t i = 0; i < n; ++i)
+            out[start + i] = sum[i];
     }
 }

@@ -94,6 +94,26 @@ struct GeneratorRun {
 
 inline double fraction(double p) { return p - std::floor(p); }
 
+// Samples from edge on of a run whose reset input rises at edge that differ, in bits, from a
+// fresh object fed the same inputs from edge on: a reset edge restarts the phase as if from
+// construction, and what the samples derive from their inputs does not depend on the past.
+// Control values must all be sent at time 0.
+inline int restartMismatches(GeneratorRun run, int32_t edge)
+{
+    GeneratorRun fresh = run;
+    fresh.frames = run.frames - edge;
+    for (auto& input : fresh.inputs)
+        input.second.erase(input.second.begin(), input.second.begin() + edge);
+    const std::vector<float> full = run.render();
+    const std::vector<float> restarted = fresh.render();
+    int bad = 0;
+    for (size_t i = 0; i < restarted.size(); ++i) {
+        float a = full[i + static_cast<size_t>(edge)], b = restarted[i];
+        bad += std::memcmp(&a, &b, 4) != 0;
+    }
+    return bad;
+}
+
 inline bool allFinite(const std::vector<float>& v)
 {
     return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });

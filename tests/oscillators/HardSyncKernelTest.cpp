@@ -5,20 +5,15 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "modules/oscillators/dsp/HardSync.h"
 
 using namespace osc;
 
 namespace {
-
-uint32_t bitsOf(float x)
-{
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
-}
 
 template <int Waveform>
 int countMismatches(SyncBlepVoice& voice, std::mt19937& random, int samples)
@@ -74,4 +69,159 @@ TEST(HardSyncKernel, CornerParityMatchesTheRemainder)
         EXPECT_EQ(std::fmod(k, 2.0) == 0.0, isEvenWhole(k)) << k;
     EXPECT_FALSE(isEvenWhole(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(isEvenWhole(std::numeric_limits<double>::infinity()));
+}
+
+// The four-lane helpers against the scalar ones, lane by lane, over a spread of every bit
+// pattern (each lane a different stretch of the range) and the edges: the clamps, whole
+// numbers, zeros of either sign, infinities and NaN.
+TEST(HardSyncKernel, FourLaneHelpersGiveTheScalarBits)
+{
+    std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, -126.0f, -126.5f, 127.0f, 126.99999f, 128.0f, -127.0f, 8388607.5f, 8388608.0f, -8388609.0f,
+                                 1e-40f, -1e-40f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN, -NAN};
+    for (uint64_t b = 0; b < (1ull << 32); b += 4099)
+        values.push_back([](uint32_t bits) {
+            float x;
+            std::memcpy(&x, &bits, 4);
+            return x;
+        }(static_cast<uint32_t>(b)));
+    while (values.size() % 4)
+        values.push_back(0.25f);
+    int bad = 0;
+    for (size_t i = 0; i < values.size(); i += 4) {
+        alignas(16) float pow2[4];
+        alignas(16) float floors[4];
+        const __m128 x = _mm_loadu_ps(&values[i]);
+        _mm_store_ps(pow2, fastPow2Lanes(x));
+        _mm_store_ps(floors, floorWholeLanes(x));
+        for (size_t l = 0; l < 4; ++l) {
+            bad += bitsOf(pow2[l]) != bitsOf(fastPow2(values[i + l]));
+            bad += bitsOf(floors[l]) != bitsOf(floorWhole(values[i + l]));
+        }
+    }
+    EXPECT_EQ(0, bad);
+}
+
+namespace {
+
+// Inputs that move the way hosts move them: runs of one value, steps, slow drifts, jumps past
+// the clamp and far below, zeros of either sign in turn, NaN and infinities.
+float hostileSample(std::mt19937& random, float last, float centre, float spreadWidth)
+{
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float u = unit(random);
+    if (u < 0.3f)
+        return last; // held
+    if (u < 0.34f)
+        return NAN;
+    if (u < 0.36f)
+        return u < 0.35f ? INFINITY : -INFINITY;
+    if (u < 0.40f)
+        return unit(random) < 0.5f ? 0.0f : -0.0f;
+    if (u < 0.42f)
+        return unit(random) < 0.5f ? 1e30f : -1e30f;
+    if (u < 0.45f)
+        return centre + 50.0f * (unit(random) - 0.5f); // past either clamp
+    return centre + spreadWidth * (unit(random) - 0.5f);
+}
+
+struct VoiceRun {
+    std::vector<float> x, y, p, reset, mod;
+};
+
+enum RunKind { smooth, stepped, hostileValues };
+
+// smooth: the pitch moves every sample; stepped: finite values from a small set (zeros of
+// either sign, values past the clamps) held for a few samples each, the width starting at the
+// value the voice's last width starts at; hostileValues: every kind of sample.
+VoiceRun makeRun(std::mt19937& random, int32_t frames, RunKind kind)
+{
+    VoiceRun run;
+    float x = 5.0f, y = 1.3f, p = kind == stepped ? unsetOctave : 0.3f, r = 0.0f;
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const float steps[] = {0.0f, -0.0f, 0.3f, 1.0f, 5.0f, 12.0f, -40.0f, 0.7f};
+    auto step = [&](float last) { return unit(random) < 0.6f ? last : steps[static_cast<size_t>(unit(random) * 7.99f)]; };
+    for (int32_t i = 0; i < frames; ++i) {
+        if (kind == hostileValues) {
+            x = hostileSample(random, x, 4.0f, 8.0f);
+            y = hostileSample(random, y, 1.5f, 4.0f);
+            p = hostileSample(random, p, 0.5f, 1.6f);
+        } else if (kind == stepped && i > 0) {
+            x = step(x);
+            y = step(y);
+            p = step(p);
+        } else if (kind == smooth) {
+            x = 5.0f + 0.1f * (unit(random) - 0.5f);
+        }
+        r = unit(random) < 0.05f ? 1.0f - r : r;
+        run.x.push_back(x);
+        run.y.push_back(y);
+        run.p.push_back(p);
+        run.reset.push_back(r);
+        run.mod.push_back(unit(random) < 0.5f ? 0.0f : 0.3f * (unit(random) - 0.5f));
+    }
+    return run;
+}
+
+uint32_t stateBits(const SyncBlepVoice& v)
+{
+    uint32_t h = 0;
+    for (float f : {v.lastOctave, v.lastSyncOctave, v.lastPulseWidth, v.pulseWidth, v.phase, v.wavePhase, v.lastReset, v.syncRatio, v.blep.increment,
+                    v.blep.inverseIncrement, v.wrapCount, v.pulseWrapCount, v.dcOffset, v.slaveReach})
+        h = h * 31u + bitsOf(f);
+    return h * 31u + static_cast<uint32_t>(v.lastWaveform);
+}
+
+// The same samples sample by sample (next) and as one moving chunk, both added to out.
+template <int Waveform>
+void renderBoth(SyncBlepVoice& sampled, SyncBlepVoice& chunked, const VoiceRun& run, size_t s, int32_t n, float* expected, float* got, bool withDcOffset,
+                const EnabledRate& rate)
+{
+    for (size_t i = s; i < s + static_cast<size_t>(n); ++i)
+        expected[i - s] += 0.5f * sampled.next<Waveform>(run.x[i], run.y[i], run.p[i], run.reset[i], run.mod[i], withDcOffset, rate);
+    chunked.renderMoving<Waveform, true>(&run.x[s], &run.y[s], &run.p[s], &run.reset[s], &run.mod[s], got, n, withDcOffset, rate);
+}
+
+// Mismatched samples and states after chunks of random lengths, each with a random waveform.
+int countChunkMismatches(const VoiceRun& run, std::mt19937& random, const EnabledRate& rate, bool withDcOffset)
+{
+    SyncBlepVoice sampled;
+    SyncBlepVoice chunked;
+    const int32_t frames = static_cast<int32_t>(run.x.size());
+    std::uniform_int_distribution<int32_t> length(1, SyncShapeChunk::size);
+    std::uniform_int_distribution<int> waveforms(0, 3);
+    int bad = 0;
+    for (int32_t start = 0; start < frames;) {
+        const int32_t n = std::min(length(random), frames - start);
+        const size_t s = static_cast<size_t>(start);
+        std::vector<float> expected(static_cast<size_t>(n), 0.25f);
+        std::vector<float> got(static_cast<size_t>(n), 0.25f);
+        switch (waveforms(random)) {
+        case 0: renderBoth<0>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        case 1: renderBoth<1>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        case 2: renderBoth<2>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        default: renderBoth<3>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        }
+        bad += stateBits(sampled) != stateBits(chunked);
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i)
+            bad += bitsOf(expected[i]) != bitsOf(got[i]);
+        start += n;
+    }
+    return bad;
+}
+
+} // namespace
+
+// A chunk of moving inputs, taken at once and recomputed four samples at a time, renders what
+// the voice renders sample by sample and leaves the same state behind, for smooth, stepped and
+// hostile inputs in chunks of every length, the waveform changing between chunks.
+TEST(HardSyncKernel, MovingChunksMatchSampleBySample)
+{
+    const EnabledRate rates[] = {{44100.0f, 1.0f / 44100.0f, octaveLimit(44100.0f)}, {96000.0f, 1.0f / 96000.0f, octaveLimit(96000.0f)}};
+    std::mt19937 random(11);
+    for (const EnabledRate& rate : rates)
+        for (RunKind kind : {smooth, stepped, hostileValues})
+            for (bool dc : {false, true}) {
+                const VoiceRun run = makeRun(random, 6000, kind);
+                EXPECT_EQ(0, countChunkMismatches(run, random, rate, dc)) << "kind " << kind << " dc " << dc << " rate " << rate.sampleRate;
+            }
 }

@@ -20,7 +20,7 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
 const std::vector<PinInfo>& syncPins = tablePins(u"Velna-Oscillator polyBLEP");
-constexpr int32_t pinEnable = 0, pinWave = 1, pinPitch = 2, pinSync = 3, pinWidth = 4, pinMod = 6;
+constexpr int32_t pinEnable = 0, pinWave = 1, pinPitch = 2, pinSync = 3, pinWidth = 4, pinReset = 5, pinMod = 6;
 
 GeneratorRun syncRun(int32_t frames, int32_t wave, float sync, float width = 0.3f, float pitch = 0.5f)
 {
@@ -233,4 +233,22 @@ TEST(SyncPolyBlep, HugeSlaveRatiosAtVeryLowPitchesStayFiniteAndQuick)
         }
     }
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 20.0);
+}
+
+// A reset edge inside a span restarts the voice at its sample, as if it were new from there,
+// whether the pitch holds over the span (only the reset moves) or moves with it, and at every
+// position within a block.
+TEST(SyncPolyBlep, ResetEdgeRestartsTheVoiceAtItsSampleWhetherThePitchHoldsOrMoves)
+{
+    for (bool pitchMoves : {false, true})
+        for (int32_t wave : {saw, pulse, triangle, sine})
+            for (int32_t edge : {150, 191, 257}) {
+                GeneratorRun run = syncRun(400, wave, 0.13f);
+                for (int32_t i = 0; i < run.frames; ++i) {
+                    run.inputs.at(pinReset)[static_cast<size_t>(i)] = i >= edge && i < edge + 3 ? 1.0f : 0.0f;
+                    if (pitchMoves)
+                        run.inputs.at(pinPitch)[static_cast<size_t>(i)] = 0.5f + 0.01f * std::sin(0.1f * static_cast<float>(i));
+                }
+                EXPECT_EQ(0, restartMismatches(run, edge)) << "wave " << wave << " edge " << edge << " pitch moves " << pitchMoves;
+            }
 }

@@ -18,7 +18,7 @@ constexpr int32_t saw = 0, pulse = 1, triangle = 2, sine = 3;
 const std::vector<PinInfo>& unisonPins = tablePins(u"Velna-Oscillator Unison polyBLEP");
 const std::vector<PinInfo>& singlePins = tablePins(u"Velna-Oscillator polyBLEP");
 namespace uni {
-constexpr int32_t enable = 0, wave = 1, voices = 2, pitch = 3, detune = 4, sync = 5, width = 6;
+constexpr int32_t enable = 0, wave = 1, voices = 2, pitch = 3, detune = 4, sync = 5, width = 6, reset = 7;
 }
 namespace one {
 constexpr int32_t enable = 0, wave = 1, pitch = 2, sync = 3, width = 4;
@@ -143,4 +143,21 @@ TEST(UnisonPolyBlep, NoVoicesGiveSilenceAndVoicesStayInPhaseWithoutDetune)
         for (size_t k = 0; k < out.size(); ++k)
             ASSERT_NEAR(9.0 * oneVoice[k], out[k], 1e-5) << voices << " sample " << k;
     }
+}
+
+// A reset edge restarts every voice at its sample, as if the module were new from there,
+// whether pitch and detune hold over the span (only the reset moves) or move with it.
+TEST(UnisonPolyBlep, ResetEdgeRestartsEveryVoiceAtItsSampleWhetherThePitchHoldsOrMoves)
+{
+    for (bool pitchMoves : {false, true})
+        for (int32_t wave : {saw, pulse, triangle, sine})
+            for (int32_t edge : {150, 257}) {
+                GeneratorRun run = unisonRun(400, wave, 9, 1.0f, 0.13f);
+                for (int32_t i = 0; i < run.frames; ++i) {
+                    run.inputs.at(uni::reset)[static_cast<size_t>(i)] = i >= edge && i < edge + 3 ? 1.0f : 0.0f;
+                    if (pitchMoves)
+                        run.inputs.at(uni::pitch)[static_cast<size_t>(i)] = 0.5f + 0.01f * std::sin(0.1f * static_cast<float>(i));
+                }
+                EXPECT_EQ(0, restartMismatches(run, edge)) << "wave " << wave << " edge " << edge << " pitch moves " << pitchMoves;
+            }
 }

@@ -7,6 +7,7 @@
 
 #include "PolyBlep.h"
 #include "Spans.h"
+#include "SyncLanes.h"
 
 namespace osc {
 
@@ -27,21 +28,12 @@ inline bool isEvenWhole(double k)
     return std::isfinite(half);
 }
 
-// One hard-sync voice: phase, the cached inputs of its last recomputation and what was derived
-// from them. The output value spans -1 .. +1; the modules halve it.
-struct SyncBlepVoice {
-    int32_t lastWaveform = 0;
-    float lastOctave = unsetOctave;
-    float lastSyncOctave = unsetOctave;
-    float lastPulseWidth = unsetOctave;
+// What a hard-sync voice derives from its pitch, sync and width at a recomputation, and the
+// waveform formed from it at a wave phase. The output value spans -1 .. +1; the modules halve it.
+struct SyncShape {
     BlepIncrement blep;
-    float phase = 0.0f;
-    float wavePhase = 0.0f;
-    float lastReset = 0.0f;
-
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
     float inverseRatio = 0.0f;   // 1 / r
-    double toMaster = 0.0;       // 1 / r in double, for the correction positions
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
     float pulseWrapCount = 0.0f; // m = floor(r + 1 - p)
     float syncFraction = 0.0f;   // fr = r - floor(r), where the slave stands at the restart
@@ -49,44 +41,9 @@ struct SyncBlepVoice {
     float dcOffset = 0.0f;       // minus the mean of the naive slave saw over a master cycle
     float masterReach = 0.0f;    // beyond this from the master's wrap no restart term is non-zero
     float slaveReach = 0.0f;     // the same in slave phase, from each slave step and corner
-
-    // Takes this sample's inputs; recomputes when one differs from the last (NaN and infinite
-    // pitches, syncs and widths count as no change and are never stored).
-    void update(int32_t waveform, float x, float y, float p, const EnabledRate& rate)
-    {
-        const bool octavesChanged = takeOctaves(x, y, lastOctave, lastSyncOctave);
-        const bool widthChanged = (p < lastPulseWidth || p > lastPulseWidth) && std::isfinite(p);
-        if (!(octavesChanged || waveform != lastWaveform || widthChanged))
-            return;
-        lastWaveform = waveform;
-        if (widthChanged)
-            lastPulseWidth = pulseWidth = p;
-        recompute(waveform, rate);
-    }
-
-    void recompute(int32_t waveform, const EnabledRate& rate)
-    {
-        float x = lastOctave;
-        if (x > rate.maxOctave)
-            x = rate.maxOctave;
-        blep.set(fastPow2(x) * baseFrequency * rate.inverseSampleRate);
-        // The slave stays at or below half the sample rate.
-        float y = lastSyncOctave;
-        if (x + y > rate.maxOctave)
-            y = rate.maxOctave - x;
-        const float r = syncRatio = fastPow2(y);
-        inverseRatio = 1.0f / r;
-        toMaster = 1.0 / static_cast<double>(r);
-        const float n = floorWhole(r);
-        syncFraction = r - n;
-        dcOffset = (syncFraction - syncFraction * syncFraction) * inverseRatio;
-        pulseWrapCount = floorWhole(r + 1.0f - pulseWidth);
-        wrapCount = waveform == 2 ? floorWhole(2.0f * r + 0.5f) : n;
-        // A correction reaches one master increment from its step. Twice that, and a margin
-        // far above the rounding of the positions, tells where every term is certainly 0.
-        masterReach = 2.0f * blep.increment + 1e-6f;
-        slaveReach = masterReach * r + 1e-6f;
-    }
+    // 1 / r in double: the correction positions are products with it, and the float 1 / r
+    // would move them.
+    double toMaster = 0.0;
 
     // polyBLEP residual with the master increment at the wrapped master phase t.
     float residual(float t) const
@@ -175,25 +132,6 @@ struct SyncBlepVoice {
         return sum;
     }
 
-    // Steps the phase and returns the value at the phase moved by mod (ModZero: mod is +0 or -0).
-    template <int Waveform, bool ModZero = false>
-    float advance(float mod, bool withDcOffset)
-    {
-        phase = advancePhase(phase, blep.increment);
-        wavePhase = modulatedPhase<ModZero>(phase, mod);
-        return value<Waveform>(wavePhase, withDcOffset);
-    }
-
-    // Takes this sample's octave values x and y, width p and reset r, then advances.
-    template <int Waveform>
-    float next(float x, float y, float p, float r, float mod, bool withDcOffset, const EnabledRate& rate)
-    {
-        update(Waveform, x, y, p, rate);
-        if (resetEdge(r, lastReset))
-            phase = 0.0f;
-        return advance<Waveform>(mod, withDcOffset);
-    }
-
     // True when slave phase q lies farther than the reach from c.
     bool farFrom(float q, float c) const { return std::fabs(q - c) > slaveReach; }
 
@@ -264,6 +202,277 @@ struct SyncBlepVoice {
                    });
         }
         return phaseSin(slavePhase) - restart * 0.5f * phaseSin(fr);
+    }
+};
+
+// A chunk of recomputations, one array per derived value: formed four samples at a time before
+// the samples' serial phase loop, since none of them waits for a phase. The last three arrays
+// are the inputs each sample recomputes from.
+struct SyncShapeChunk {
+    static constexpr int32_t size = 64;
+
+    alignas(16) float increment[size];
+    alignas(16) float oneMinusIncrement[size];
+    alignas(16) float inverseIncrement[size];
+    alignas(16) float syncRatio[size];
+    alignas(16) float inverseRatio[size];
+    alignas(16) float wrapCount[size];
+    alignas(16) float pulseWrapCount[size];
+    alignas(16) float syncFraction[size];
+    alignas(16) float dcOffset[size];
+    alignas(16) float masterReach[size];
+    alignas(16) float slaveReach[size];
+    alignas(16) double toMaster[size];
+    alignas(16) float octave[size];     // the octave value in use, before the clamp
+    alignas(16) float syncOctave[size]; // the sync's octave value in use
+    alignas(16) float pulseWidth[size]; // the width in use
+
+    // The recomputation of samples i .. i + 3 from their inputs.
+    void form(int32_t i, int32_t waveform, const EnabledRate& rate)
+    {
+        const __m128 maxOctave = _mm_set1_ps(rate.maxOctave);
+        __m128 x = _mm_load_ps(octave + i);
+        x = laneChoose(_mm_cmpgt_ps(x, maxOctave), maxOctave, x);
+        __m128 inc = _mm_mul_ps(_mm_mul_ps(fastPow2Lanes(x), _mm_set1_ps(baseFrequency)), _mm_set1_ps(rate.inverseSampleRate));
+        inc = _mm_max_ps(inc, _mm_set1_ps(BlepIncrement::smallestIncrement)); // as BlepIncrement::set holds it
+        _mm_store_ps(increment + i, inc);
+        _mm_store_ps(inverseIncrement + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
+        _mm_store_ps(oneMinusIncrement + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
+        // The slave stays at or below half the sample rate.
+        __m128 y = _mm_load_ps(syncOctave + i);
+        y = laneChoose(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
+        const __m128 r = fastPow2Lanes(y);
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), r);
+        const __m128 n = floorWholeLanes(r);
+        const __m128 fr = _mm_sub_ps(r, n);
+        _mm_store_ps(syncRatio + i, r);
+        const __m128d one2 = _mm_set1_pd(1.0);
+        _mm_store_pd(toMaster + i, _mm_div_pd(one2, _mm_cvtps_pd(r)));
+        _mm_store_pd(toMaster + i + 2, _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r))));
+        _mm_store_ps(inverseRatio + i, inverse);
+        _mm_store_ps(syncFraction + i, fr);
+        _mm_store_ps(dcOffset + i, _mm_mul_ps(_mm_sub_ps(fr, _mm_mul_ps(fr, fr)), inverse));
+        const __m128 one = _mm_set1_ps(1.0f);
+        _mm_store_ps(pulseWrapCount + i, floorWholeLanes(_mm_sub_ps(_mm_add_ps(r, one), _mm_load_ps(pulseWidth + i))));
+        const __m128 corners = floorWholeLanes(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
+        _mm_store_ps(wrapCount + i, waveform == 2 ? corners : n);
+        // A correction reaches one master increment from its step. Twice that, and a margin
+        // far above the rounding of the positions, tells where every term is certainly 0.
+        const __m128 reach = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), inc), _mm_set1_ps(1e-6f));
+        _mm_store_ps(masterReach + i, reach);
+        _mm_store_ps(slaveReach + i, _mm_add_ps(_mm_mul_ps(reach, r), _mm_set1_ps(1e-6f)));
+    }
+
+    // Sample i's derived values into s.
+    void load(int32_t i, SyncShape& s) const
+    {
+        s.blep.increment = increment[i];
+        s.blep.oneMinusIncrement = oneMinusIncrement[i];
+        s.blep.inverseIncrement = inverseIncrement[i];
+        s.syncRatio = syncRatio[i];
+        s.inverseRatio = inverseRatio[i];
+        s.wrapCount = wrapCount[i];
+        s.pulseWrapCount = pulseWrapCount[i];
+        s.syncFraction = syncFraction[i];
+        s.pulseWidth = pulseWidth[i];
+        s.dcOffset = dcOffset[i];
+        s.masterReach = masterReach[i];
+        s.slaveReach = slaveReach[i];
+        s.toMaster = toMaster[i];
+    }
+};
+
+// One hard-sync voice: phase, the cached inputs of its last recomputation and what was derived
+// from them.
+struct SyncBlepVoice : SyncShape {
+    int32_t lastWaveform = 0;
+    float lastOctave = unsetOctave;
+    float lastSyncOctave = unsetOctave;
+    float lastPulseWidth = unsetOctave;
+    float phase = 0.0f;
+    float wavePhase = 0.0f;
+    float lastReset = 0.0f;
+
+    // Takes this sample's inputs; recomputes when one differs from the last (NaN and infinite
+    // pitches, syncs and widths count as no change and are never stored).
+    void update(int32_t waveform, float x, float y, float p, const EnabledRate& rate)
+    {
+        if (takeInputs(waveform, x, y, p, lastWaveform, lastOctave, lastSyncOctave, lastPulseWidth, pulseWidth))
+            recompute(waveform, rate);
+    }
+
+    // The inputs' step of update on the given copies of the voice's fields: true when the
+    // voice recomputes.
+    static bool takeInputs(int32_t waveform, float x, float y, float p, int32_t& waveformUsed, float& octave, float& syncOctave, float& lastWidth,
+                           float& width)
+    {
+        const bool octavesChanged = takeOctaves(x, y, octave, syncOctave);
+        const bool widthChanged = (p < lastWidth || p > lastWidth) && std::isfinite(p);
+        if (widthChanged)
+            lastWidth = width = p;
+        const bool changed = octavesChanged || waveform != waveformUsed || widthChanged;
+        waveformUsed = waveform;
+        return changed;
+    }
+
+    // One recomputation, the chunk's four-lane form on one sample.
+    void recompute(int32_t waveform, const EnabledRate& rate)
+    {
+        SyncShapeChunk one;
+        for (int32_t i = 0; i < 4; ++i) {
+            one.octave[i] = lastOctave;
+            one.syncOctave[i] = lastSyncOctave;
+            one.pulseWidth[i] = pulseWidth;
+        }
+        one.form(0, waveform, rate);
+        one.load(0, *this);
+    }
+
+    // Steps the phase and returns the value at the phase moved by mod (ModZero: mod is +0 or -0).
+    template <int Waveform, bool ModZero = false>
+    float advance(float mod, bool withDcOffset)
+    {
+        phase = advancePhase(phase, blep.increment);
+        wavePhase = modulatedPhase<ModZero>(phase, mod);
+        return value<Waveform>(wavePhase, withDcOffset);
+    }
+
+    // Takes this sample's octave values x and y, width p and reset r, then advances.
+    template <int Waveform>
+    float next(float x, float y, float p, float r, float mod, bool withDcOffset, const EnabledRate& rate)
+    {
+        update(Waveform, x, y, p, rate);
+        if (resetEdge(r, lastReset))
+            phase = 0.0f;
+        return advance<Waveform>(mod, withDcOffset);
+    }
+
+    // Half the voice's value into out[i] (Accumulate: added to it).
+    template <bool Accumulate>
+    static void put(float* out, int32_t i, float value)
+    {
+        out[i] = Accumulate ? out[i] + 0.5f * value : 0.5f * value;
+    }
+
+    // The inputs' step of n moving samples at once, where it can be taken without a chain from
+    // sample to sample: every x, y and p finite, and no sample equal to the one before it (or
+    // to the last value taken) in value but not in bits (zeros of either sign). Then a sample
+    // recomputes exactly where an input differs from the sample before, and the values in use
+    // are the inputs themselves, bit for bit. The width in use must also be the last width
+    // taken, which holds from the first width taken on. False, with nothing taken, otherwise.
+    template <int Waveform>
+    bool takeFiniteInputs(const float* x, const float* y, const float* p, int32_t n, SyncShapeChunk& chunk, bool* changed)
+    {
+        if (bitsOf(pulseWidth) != bitsOf(lastPulseWidth))
+            return false;
+        uint32_t unusable = unusableStep(x[0], lastOctave) | unusableStep(y[0], lastSyncOctave) | unusableStep(p[0], lastPulseWidth);
+        for (int32_t i = 1; i < n; ++i)
+            unusable |= unusableStep(x[i], x[i - 1]) | unusableStep(y[i], y[i - 1]) | unusableStep(p[i], p[i - 1]);
+        if (unusable)
+            return false;
+        changed[0] = (x[0] != lastOctave) | (y[0] != lastSyncOctave) | (p[0] != lastPulseWidth);
+        for (int32_t i = 1; i < n; ++i)
+            changed[i] = (x[i] != x[i - 1]) | (y[i] != y[i - 1]) | (p[i] != p[i - 1]);
+        for (int32_t i = 0; i < n; ++i) {
+            chunk.octave[i] = x[i];
+            chunk.syncOctave[i] = y[i];
+            chunk.pulseWidth[i] = p[i];
+        }
+        changed[0] = changed[0] || Waveform != lastWaveform;
+        lastWaveform = Waveform;
+        lastOctave = x[n - 1];
+        lastSyncOctave = y[n - 1];
+        lastPulseWidth = p[n - 1];
+        return true;
+    }
+
+    // Non-zero when v is not finite, or equals the previous value without the same bits.
+    static uint32_t unusableStep(float v, float previous)
+    {
+        const uint32_t notFinite = (bitsOf(v) & 0x7F800000u) == 0x7F800000u;
+        const uint32_t sameValueOtherBits = (v == previous) & (bitsOf(v) != bitsOf(previous));
+        return notFinite | sameValueOtherBits;
+    }
+
+    // n (at most a chunk) samples whose octave values x and y, width p and reset move: the
+    // inputs are taken first, sample by sample (a comparison and a select each), then every
+    // group of four that recomputes forms its values in one pass, then the samples run with
+    // the values of their last recomputation, the voice's state in locals.
+    template <int Waveform, bool Accumulate>
+    void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
+                      const EnabledRate& rate)
+    {
+        if (n < 1)
+            return;
+        SyncShapeChunk chunk;
+        bool changed[SyncShapeChunk::size];
+        if (!takeFiniteInputs<Waveform>(x, y, p, n, chunk, changed)) {
+            int32_t waveformUsed = lastWaveform;
+            float octave = lastOctave, syncOctave = lastSyncOctave, lastWidth = lastPulseWidth, width = pulseWidth;
+            for (int32_t i = 0; i < n; ++i) {
+                changed[i] = takeInputs(Waveform, x[i], y[i], p[i], waveformUsed, octave, syncOctave, lastWidth, width);
+                chunk.octave[i] = octave;
+                chunk.syncOctave[i] = syncOctave;
+                chunk.pulseWidth[i] = width;
+            }
+            lastWaveform = waveformUsed;
+            lastOctave = octave;
+            lastSyncOctave = syncOctave;
+            lastPulseWidth = lastWidth;
+        }
+        const float octave = lastOctave, syncOctave = lastSyncOctave, width = chunk.pulseWidth[n - 1];
+        for (int32_t i = n; i % 4; ++i) { // the last group's spare lanes: values in use, never loaded
+            chunk.octave[i] = octave;
+            chunk.syncOctave[i] = syncOctave;
+            chunk.pulseWidth[i] = width;
+            changed[i] = false;
+        }
+        for (int32_t i = 0; i < n; i += 4)
+            if (changed[i] | changed[i + 1] | changed[i + 2] | changed[i + 3])
+                chunk.form(i, Waveform, rate);
+        float ph = phase;
+        float e = wavePhase;
+        float lastR = lastReset;
+        for (int32_t i = 0; i < n; ++i) {
+            if (changed[i])
+                chunk.load(i, *this);
+            if (resetEdge(reset[i], lastR))
+                ph = 0.0f;
+            ph = advancePhase(ph, blep.increment);
+            e = modulatedPhase<false>(ph, mod[i]);
+            put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
+        }
+        phase = ph;
+        wavePhase = e;
+        lastReset = lastR;
+    }
+
+    // n samples of a span whose octave values x and y and width p hold one value: taken at the
+    // span's first sample (first), after which they change nothing. reset holds the chunk's
+    // reset samples; unless resetMoves, it holds one value too and only its first sample of the
+    // span is read. ModZero: every mod sample of the span is +0 or -0 (the reset held).
+    template <int Waveform, bool Accumulate, bool ModZero>
+    void renderHeld(bool first, float x, float y, float p, const float* reset, bool resetMoves, const float* mod, float* out, int32_t n,
+                    bool withDcOffset, const EnabledRate& rate)
+    {
+        int32_t i = 0;
+        if (first && n > 0) {
+            put<Accumulate>(out, 0, next<Waveform>(x, y, p, reset[0], mod[0], withDcOffset, rate));
+            i = 1;
+        }
+        float ph = phase;
+        float e = wavePhase;
+        float lastR = lastReset;
+        for (; i < n; ++i) {
+            if (resetMoves && resetEdge(reset[i], lastR))
+                ph = 0.0f;
+            ph = advancePhase(ph, blep.increment);
+            e = modulatedPhase<ModZero>(ph, mod[i]);
+            put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
+        }
+        phase = ph;
+        wavePhase = e;
+        lastReset = lastR;
     }
 };
 

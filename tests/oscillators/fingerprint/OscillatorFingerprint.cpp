@@ -31,8 +31,10 @@ const std::map<std::u16string, std::string> roles = {
     {u"Velna-Sine", ".PKROEXF."},
 };
 
-enum Scenario { steady, steadyStatic, movingPitch, steppedInputs, resets, phaseMod, everythingMoves, hostile, jumpingPitch, movingSync, scenarioCount };
-const char* scenarioNames[] = {"steady", "static", "moving_pitch", "stepped", "resets", "phase_mod", "all_moving", "hostile", "jumping_pitch", "moving_sync"};
+enum Scenario { steady, steadyStatic, movingPitch, steppedInputs, resets, phaseMod, everythingMoves, hostile, jumpingPitch, movingSync,
+               // the synced generators' own
+               syncSteps, scenarioCount };
+const char* scenarioNames[] = {"steady", "static", "moving_pitch", "stepped", "resets", "phase_mod", "all_moving", "hostile", "jumping_pitch", "moving_sync", "sync_steps"};
 
 constexpr int32_t frames = 600;
 
@@ -121,6 +123,23 @@ std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t
             if (i % 23 >= 19 && i > 0)
                 v = s[static_cast<size_t>(i - 1)];
         }
+        if (scenario == syncSteps && role != 'R' && role != 'M') {
+            // The pitch moves every sample (the detune too) while the sync and width step
+            // between zeros of either sign, values past the octave limit and widths outside
+            // 0 .. 1, each held a few samples, so that recomputations come in every pattern
+            // within a group of four samples.
+            const float syncValues[] = {0.0f, -0.0f, 0.13f, 0.5f, 1.4f, -0.3f};
+            const float widthValues[] = {0.3f, -0.0f, 0.0f, 1.3f, -0.4f, 0.5f};
+            const size_t k = static_cast<size_t>((i / (1 + (i / 7 + pin) % 5) + pin) % 6);
+            if (role == 'P' || role == 'D')
+                v = v + 0.02f * std::sin(t * 0.02f) + 0.001f * random();
+            else if (role == 'S')
+                v = syncValues[k];
+            else if (role == 'W')
+                v = widthValues[k];
+        }
+        if (scenario == syncSteps && role == 'R')
+            v = (i % 31) < 2 ? 1.0f : 0.0f;
         if (scenario == hostile && i % 53 == 7 + pin) {
             const float bad[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 1e-40f};
             v = bad[static_cast<size_t>((i / 53 + pin) % 6)];
@@ -232,8 +251,8 @@ int main()
         for (const auto& setting : settings)
             for (float sync : syncs)
                 for (int s = 0; s < scenarioCount; ++s) {
-                    if (s == movingSync && !hasSync)
-                        continue; // without a sync input, the same as steady
+                    if ((s == movingSync || s == syncSteps) && !hasSync)
+                        continue; // cases of the sync input, for the generators that have one
                     for (float rate : rates)
                         for (int32_t block : blocks) {
                             std::string values;
