@@ -91,8 +91,8 @@ TEST(HardSyncKernel, FourLaneHelpersGiveTheScalarBits)
         alignas(16) float pow2[4];
         alignas(16) float floors[4];
         const __m128 x = _mm_loadu_ps(&values[i]);
-        _mm_store_ps(pow2, fastPow2Lanes(x));
-        _mm_store_ps(floors, floorWholeLanes(x));
+        _mm_store_ps(pow2, lanes::fastPow2(x));
+        _mm_store_ps(floors, lanes::floorWhole(x));
         for (size_t l = 0; l < 4; ++l) {
             bad += bitsOf(pow2[l]) != bitsOf(fastPow2(values[i + l]));
             bad += bitsOf(floors[l]) != bitsOf(floorWhole(values[i + l]));

@@ -7,7 +7,7 @@
 
 #include "PolyBlep.h"
 #include "Spans.h"
-#include "SyncLanes.h"
+#include "Lanes.h"
 
 namespace osc {
 
@@ -232,18 +232,18 @@ struct SyncShapeChunk {
     {
         const __m128 maxOctave = _mm_set1_ps(rate.maxOctave);
         __m128 x = _mm_load_ps(octave + i);
-        x = laneChoose(_mm_cmpgt_ps(x, maxOctave), maxOctave, x);
-        __m128 inc = _mm_mul_ps(_mm_mul_ps(fastPow2Lanes(x), _mm_set1_ps(baseFrequency)), _mm_set1_ps(rate.inverseSampleRate));
+        x = lanes::select(_mm_cmpgt_ps(x, maxOctave), maxOctave, x);
+        __m128 inc = _mm_mul_ps(_mm_mul_ps(lanes::fastPow2(x), _mm_set1_ps(baseFrequency)), _mm_set1_ps(rate.inverseSampleRate));
         inc = _mm_max_ps(inc, _mm_set1_ps(BlepIncrement::smallestIncrement)); // as BlepIncrement::set holds it
         _mm_store_ps(increment + i, inc);
         _mm_store_ps(inverseIncrement + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
         _mm_store_ps(oneMinusIncrement + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
         // The slave stays at or below half the sample rate.
         __m128 y = _mm_load_ps(syncOctave + i);
-        y = laneChoose(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
-        const __m128 r = fastPow2Lanes(y);
+        y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
+        const __m128 r = lanes::fastPow2(y);
         const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), r);
-        const __m128 n = floorWholeLanes(r);
+        const __m128 n = lanes::floorWhole(r);
         const __m128 fr = _mm_sub_ps(r, n);
         _mm_store_ps(syncRatio + i, r);
         const __m128d one2 = _mm_set1_pd(1.0);
@@ -253,8 +253,8 @@ struct SyncShapeChunk {
         _mm_store_ps(syncFraction + i, fr);
         _mm_store_ps(dcOffset + i, _mm_mul_ps(_mm_sub_ps(fr, _mm_mul_ps(fr, fr)), inverse));
         const __m128 one = _mm_set1_ps(1.0f);
-        _mm_store_ps(pulseWrapCount + i, floorWholeLanes(_mm_sub_ps(_mm_add_ps(r, one), _mm_load_ps(pulseWidth + i))));
-        const __m128 corners = floorWholeLanes(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
+        _mm_store_ps(pulseWrapCount + i, lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), _mm_load_ps(pulseWidth + i))));
+        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
         _mm_store_ps(wrapCount + i, waveform == 2 ? corners : n);
         // A correction reaches one master increment from its step. Twice that, and a margin
         // far above the rounding of the positions, tells where every term is certainly 0.

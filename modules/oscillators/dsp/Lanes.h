@@ -58,4 +58,17 @@ inline __m128 fastPow2(__m128 x)
     return _mm_castsi128_ps(_mm_cvttps_epi32(_mm_mul_ps(a, _mm_set1_ps(8388608.0f))));
 }
 
+// floorWhole of each lane: below 2^23 in magnitude truncated through an integer, a zero whole
+// part taking the sign of x from x * 0, then one less where that is above x; larger
+// magnitudes, infinities and NaN pass through.
+inline __m128 floorWhole(__m128 x)
+{
+    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(8388608.0f));
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_and_ps(small, x)));
+    const __m128 whole = select(_mm_cmpneq_ps(t, _mm_setzero_ps()), t, _mm_mul_ps(x, _mm_setzero_ps()));
+    const __m128 truncated = select(small, whole, x);
+    return select(_mm_cmpgt_ps(truncated, x), _mm_sub_ps(truncated, _mm_set1_ps(1.0f)), truncated);
+}
+
 } // namespace osc::lanes
