@@ -5,9 +5,10 @@
 
 #include <cmath>
 
+#include "Chunks.h"
+#include "Lanes.h"
 #include "PolyBlep.h"
 #include "Spans.h"
-#include "Lanes.h"
 
 namespace osc {
 
@@ -209,23 +210,21 @@ struct SyncShape {
 // the samples' serial phase loop, since none of them waits for a phase. The last three arrays
 // are the inputs each sample recomputes from.
 struct SyncShapeChunk {
-    static constexpr int32_t size = 64;
-
-    alignas(16) float increment[size];
-    alignas(16) float oneMinusIncrement[size];
-    alignas(16) float inverseIncrement[size];
-    alignas(16) float syncRatio[size];
-    alignas(16) float inverseRatio[size];
-    alignas(16) float wrapCount[size];
-    alignas(16) float pulseWrapCount[size];
-    alignas(16) float syncFraction[size];
-    alignas(16) float dcOffset[size];
-    alignas(16) float masterReach[size];
-    alignas(16) float slaveReach[size];
-    alignas(16) double toMaster[size];
-    alignas(16) float octave[size];     // the octave value in use, before the clamp
-    alignas(16) float syncOctave[size]; // the sync's octave value in use
-    alignas(16) float pulseWidth[size]; // the width in use
+    alignas(16) float increment[chunkSize];
+    alignas(16) float oneMinusIncrement[chunkSize];
+    alignas(16) float inverseIncrement[chunkSize];
+    alignas(16) float syncRatio[chunkSize];
+    alignas(16) float inverseRatio[chunkSize];
+    alignas(16) float wrapCount[chunkSize];
+    alignas(16) float pulseWrapCount[chunkSize];
+    alignas(16) float syncFraction[chunkSize];
+    alignas(16) float dcOffset[chunkSize];
+    alignas(16) float masterReach[chunkSize];
+    alignas(16) float slaveReach[chunkSize];
+    alignas(16) double toMaster[chunkSize];
+    alignas(16) float octave[chunkSize];     // the octave value in use, before the clamp
+    alignas(16) float syncOctave[chunkSize]; // the sync's octave value in use
+    alignas(16) float pulseWidth[chunkSize]; // the width in use
 
     // The recomputation of samples i .. i + 3 from their inputs.
     void form(int32_t i, int32_t waveform, const EnabledRate& rate)
@@ -395,9 +394,10 @@ struct SyncBlepVoice : SyncShape {
     }
 
     // n (at most a chunk) samples whose octave values x and y, width p and reset move: the
-    // inputs are taken first, sample by sample (a comparison and a select each), then every
-    // group of four that recomputes forms its values in one pass, then the samples run with
-    // the values of their last recomputation, the voice's state in locals.
+    // inputs are taken first, in one pass without a chain when they are all finite and no zero
+    // changes sign (takeFiniteInputs), otherwise sample by sample (a comparison and a select
+    // each); then every group of four that recomputes forms its values in one pass, then the
+    // samples run with the values of their last recomputation, the voice's state in locals.
     template <int Waveform, bool Accumulate>
     void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
                       const EnabledRate& rate)
@@ -405,7 +405,7 @@ struct SyncBlepVoice : SyncShape {
         if (n < 1)
             return;
         SyncShapeChunk chunk;
-        bool changed[SyncShapeChunk::size];
+        bool changed[chunkSize];
         if (!takeFiniteInputs<Waveform>(x, y, p, n, chunk, changed)) {
             int32_t waveformUsed = lastWaveform;
             float octave = lastOctave, syncOctave = lastSyncOctave, lastWidth = lastPulseWidth, width = pulseWidth;
