@@ -332,6 +332,16 @@ public:
         for (float& s : buffers.at(pinId))
             s = value + 0.01f * s;
     }
+    // The same with two pairs of equal neighbours in every 64 frames, as a slow or quantised
+    // modulation gives: samples that take no new value inside a chunk that moves.
+    void setMovingInputWithRepeats(int32_t pinId, float value, uint32_t seed)
+    {
+        setMovingInput(pinId, value, seed);
+        std::vector<float>& b = buffers.at(pinId);
+        for (size_t i = 0; i < b.size(); ++i)
+            if (i % 64 == 17 || i % 64 == 42)
+                b[i] = b[i - 1];
+    }
     float* buffer(int32_t pinId) { return buffers.at(pinId).data(); }
 
     void start()

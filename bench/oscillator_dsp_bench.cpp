@@ -12,7 +12,8 @@ namespace {
 struct Input {
     int32_t pin;
     float value;
-    bool moving = false; // noise around value, so every sample differs
+    bool moving = false;  // noise around value, so every sample differs
+    bool repeats = false; // moving, with two pairs of equal neighbours in each block
 };
 
 struct Case {
@@ -40,11 +41,13 @@ const std::vector<Case>& cases()
         {"polyBlep/pulse_moving_pitch", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/triangle_moving_pitch", u"Velna-Oscillator", {{1, 2}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/sine_moving_pitch", u"Velna-Oscillator", {{1, 3}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/saw_moving_pitch_equal_neighbours", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f, true, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"dpw/saw", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpw/pulse", u"Velna-Oscillator DPW", {{1, 1}}, {{2, 0.5f}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpw/saw_moving_pitch", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpw/pulse_moving_pitch", u"Velna-Oscillator DPW", {{1, 1}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpw/triangle_moving_pitch", u"Velna-Oscillator DPW", {{1, 2}}, {{2, 0.5f, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
+        {"dpw/saw_moving_pitch_equal_neighbours", u"Velna-Oscillator DPW", {{1, 0}}, {{2, 0.5f, true, true}, {3, 0.0f}, {4, 0.0f}, {5, 0.25f}}},
         {"dpwSync/saw", u"Velna-Oscillator DPW Sync", {{1, 0}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.0f}, {5, 0.0f}, {6, 0.25f}}},
         {"dpwSync/saw_moving_pitch", u"Velna-Oscillator DPW Sync", {{1, 0}}, {{2, 0.5f, true}, {3, sync2_5}, {4, 0.0f}, {5, 0.0f}, {6, 0.25f}}},
         {"sync/saw", u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f}, {3, sync2_5}, {4, 0.3f}, {5, 0.0f}, {6, 0.0f}}},
@@ -77,7 +80,9 @@ void runCase(benchmark::State& state, const Case& c, const std::string& delivera
     for (const auto& v : c.values)
         module.setValue(v.first, v.second);
     for (const Input& in : c.inputs) {
-        if (in.moving)
+        if (in.repeats)
+            module.setMovingInputWithRepeats(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
+        else if (in.moving)
             module.setMovingInput(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
         else
             module.setInput(in.pin, in.value);

@@ -98,37 +98,53 @@ struct IncrementArrays {
     }
 };
 
-// The increments of a chunk (at most chunkSize samples) of a moving pitch, as a kernel that takes its
-// pitch sample by sample would hold them at each sample. Increments (one array per value, see
-// BlepIncrements) forms each sample's increment from its own octave value, four samples at a
-// time; where a sample would not recompute (a NaN or infinite octave value, or one equal to the
-// last value taken) a serial pass then puts the last taken increment in its place. A chunk in
-// which every sample changes, the usual case of a moving pitch, skips that pass. lastOctave and
-// current: the kernel's last octave value and increment, before the chunk and after it.
+// The increments of a chunk (at most chunkSize samples) of a moving pitch, as a kernel that
+// takes its pitch sample by sample would hold them at each sample. Increments (one array per
+// value, see BlepIncrements) forms each sample's increment from its own octave value, four
+// samples at a time. A sample that would not recompute (a NaN or infinite octave value, or one
+// equal to the last value taken) must hold the last taken increment instead:
+// - a chunk in which every sample changes, the usual case of a moving pitch, has none;
+// - in a chunk of finite values where no value equals the one before it without the same bits
+//   (zeros of either sign), a sample that does not recompute equals the one before it bit for
+//   bit, so it was formed alike, except in the run at the chunk's start that equals the last
+//   value taken before it: only that run takes the kernel's increment;
+// - otherwise a serial pass puts the last taken increment in place of each.
+// lastOctave and current: the kernel's last octave value and increment, before the chunk and
+// after it.
 template <class Increments, class Rate>
 void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOctave, typename Increments::Value& current, const Rate& rate)
 {
     const __m128 ten = _mm_set1_ps(10.0f);
     __m128 before = _mm_set1_ps(lastOctave);
     __m128 changes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 unusable = _mm_setzero_ps();
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
+        const __m128 prior = lanes::previous(x, before);
+        const __m128 finite = lanes::finite(x);
         // Each value against the one before it: when every value is finite, equal is what
         // octaveChanged tests, since the last value taken is then the one just before.
-        changes = _mm_and_ps(changes, _mm_and_ps(lanes::finite(x), _mm_cmpneq_ps(x, lanes::previous(x, before))));
+        const __m128 equal = _mm_cmpeq_ps(x, prior);
+        changes = _mm_and_ps(changes, _mm_andnot_ps(equal, finite));
+        const __m128 sameBits = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(x), _mm_castps_si128(prior)));
+        unusable = _mm_or_ps(unusable, _mm_or_ps(_mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))), _mm_andnot_ps(sameBits, equal)));
         before = x;
         k.form(i, x, rate);
     }
     bool everyChange = _mm_movemask_ps(changes) == 15;
+    bool usable = _mm_movemask_ps(unusable) == 0;
     float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
     for (; i < n; ++i) {
         const float x = 10.0f * pitch[i];
         everyChange = everyChange && octaveChanged(x, last);
+        usable = usable && std::isfinite(x) && !(x == last && bitsOf(x) != bitsOf(last));
         last = x;
         k.form(i, x, rate);
     }
-    if (everyChange) {
+    if (everyChange || usable) {
+        for (i = 0; !everyChange && i < n && 10.0f * pitch[i] == lastOctave; ++i)
+            k.put(i, current);
         lastOctave = last;
         current = k.at(n - 1);
         return;
