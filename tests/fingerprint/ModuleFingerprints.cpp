@@ -504,6 +504,31 @@ std::vector<Case> casesOf(const ModuleInfo& m, const Layout& l)
         }
         cases.push_back(c);
     }
+
+    // Host block sizes longer than a chunk and not multiples of 4, with events that split
+    // blocks into spans whose boundaries fall inside a chunk: every audio input streaming from
+    // frame 517 on (restated, or switched on from static), held at the value it has reached
+    // from 2051, streaming again from 4442; each swept input changed and restored. Not under
+    // extreme inputs: the bits of the NaN some modules then put out differ between the Release
+    // and the sanitizer build over long spans (the block-64 cases cover extreme inputs).
+    const std::vector<Program> longPrograms = l.audioIn.empty() ? programs : std::vector<Program>{Program::Steps, Program::Moving};
+    for (Program p : longPrograms)
+        for (int32_t block : {257, 1000, 4093}) {
+            Case c = baseCase(l, l.defaults, p, label(defaults, std::string(programName(p)) + " block " + std::to_string(block) + " events"));
+            c.block = block;
+            c.frames = 5000;
+            for (auto& in : c.inputs) {
+                const Segment streaming = in.second[0];
+                const float held = streaming.value(2051);
+                in.second = {streaming, {517, true, streaming.value}, {2051, false, [held](int32_t) { return held; }}, {4442, true, streaming.value}};
+            }
+            for (size_t i = 0; i < l.swept.size(); ++i) {
+                const int32_t offset = static_cast<int32_t>(i) * 3;
+                c.events.push_back({1299 + offset, l.swept[i], l.lists[i][2 % l.lists[i].size()]});
+                c.events.push_back({3333 + offset, l.swept[i], l.defaults[i]});
+            }
+            cases.push_back(c);
+        }
     return cases;
 }
 
