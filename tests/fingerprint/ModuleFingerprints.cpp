@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -37,11 +36,7 @@
 #include <thread>
 #include <vector>
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+#include "GoldenLines.h"
 #include "host/AudioObject.h"
 
 namespace {
@@ -509,6 +504,31 @@ std::vector<Case> casesOf(const ModuleInfo& m, const Layout& l)
         }
         cases.push_back(c);
     }
+
+    // Host block sizes longer than a chunk and not multiples of 4, with events that split
+    // blocks into spans whose boundaries fall inside a chunk: every audio input streaming from
+    // frame 517 on (restated, or switched on from static), held at the value it has reached
+    // from 2051, streaming again from 4442; each swept input changed and restored. Not under
+    // extreme inputs: the bits of the NaN some modules then put out differ between the Release
+    // and the sanitizer build over long spans (the block-64 cases cover extreme inputs).
+    const std::vector<Program> longPrograms = l.audioIn.empty() ? programs : std::vector<Program>{Program::Steps, Program::Moving};
+    for (Program p : longPrograms)
+        for (int32_t block : {257, 1000, 4093}) {
+            Case c = baseCase(l, l.defaults, p, label(defaults, std::string(programName(p)) + " block " + std::to_string(block) + " events"));
+            c.block = block;
+            c.frames = 5000;
+            for (auto& in : c.inputs) {
+                const Segment streaming = in.second[0];
+                const float held = streaming.value(2051);
+                in.second = {streaming, {517, true, streaming.value}, {2051, false, [held](int32_t) { return held; }}, {4442, true, streaming.value}};
+            }
+            for (size_t i = 0; i < l.swept.size(); ++i) {
+                const int32_t offset = static_cast<int32_t>(i) * 3;
+                c.events.push_back({1299 + offset, l.swept[i], l.lists[i][2 % l.lists[i].size()]});
+                c.events.push_back({3333 + offset, l.swept[i], l.defaults[i]});
+            }
+            cases.push_back(c);
+        }
     return cases;
 }
 
@@ -586,19 +606,10 @@ std::string run(const ModuleInfo& m, const Case& c)
     return text;
 }
 
-std::string keyOf(const std::string& line)
-{
-    const size_t bar = line.rfind(" | ");
-    return bar == std::string::npos ? line : line.substr(0, bar);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-#if defined(_WIN32)
-    _setmode(_fileno(stdout), _O_BINARY); // the same bytes as on Linux
-#endif
     std::string filter, compareFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -631,47 +642,6 @@ int main(int argc, char** argv)
         worker.join();
     }
 
-    if (compareFile.empty()) {
-        for (const std::string& line : lines)
-            std::printf("%s\n", line.c_str());
-        return failed ? 1 : 0;
-    }
-
-    std::ifstream golden(kvtest::platformPath(compareFile));
-    if (!golden) {
-        std::fprintf(stderr, "cannot read %s\n", compareFile.c_str());
-        return 2;
-    }
-    std::map<std::string, std::string> expected;
-    std::vector<std::string> order;
-    for (std::string line; std::getline(golden, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::string key = keyOf(line);
-        if (line.empty() || key.find(filter) == std::string::npos)
-            continue;
-        expected[key] = line;
-        order.push_back(key);
-    }
-    int differing = 0;
-    std::map<std::string, bool> seen;
-    for (const std::string& line : lines) {
-        const std::string key = keyOf(line);
-        seen[key] = true;
-        auto it = expected.find(key);
-        if (it == expected.end()) {
-            std::printf("new:      %s\n", line.c_str());
-            ++differing;
-        } else if (it->second != line) {
-            std::printf("changed:  %s (was %s)\n", line.c_str(), it->second.substr(it->second.rfind(" | ") + 3).c_str());
-            ++differing;
-        }
-    }
-    for (const std::string& key : order)
-        if (!seen.count(key)) {
-            std::printf("missing:  %s\n", expected[key].c_str());
-            ++differing;
-        }
-    std::printf("%d of %zu fingerprints differ from %s\n", differing, lines.size(), compareFile.c_str());
-    return differing == 0 && !failed ? 0 : 1;
+    const int result = kvtest::printOrCompare(lines, compareFile, " | ", filter);
+    return result == 0 && failed ? 1 : result;
 }

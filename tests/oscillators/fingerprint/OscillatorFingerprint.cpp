@@ -4,14 +4,23 @@
 // Two module files render the same signal when every line matches. KV_MODULE_DIR chooses the
 // file; the cases run in a fixed order in one thread, so the generators that draw random
 // numbers repeat too.
+// Every case runs 600 frames in blocks of 1, 17 and 64 at three rates; then, on a thread of
+// its own (the per-thread random generators start anew), each generator, selector value and
+// scenario runs 5000 frames in host-sized blocks of 257, 1000 and 4093 at 48 kHz, with
+// events that split those blocks into spans longer than a chunk starting inside one.
+//
+// Usage: oscillator_fingerprint [--compare FILE]
+//   --compare FILE compare with the lines of FILE, list every line that differs, exit 1 if any
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fingerprint/GoldenLines.h"
 #include "host/AudioObject.h"
 
 namespace {
@@ -37,6 +46,17 @@ enum Scenario { steady, steadyStatic, movingPitch, steppedInputs, resets, phaseM
 const char* scenarioNames[] = {"steady", "static", "moving_pitch", "stepped", "resets", "phase_mod", "all_moving", "hostile", "jumping_pitch", "moving_sync", "sync_steps"};
 
 constexpr int32_t frames = 600;
+
+// The long-block cases: host block sizes longer than a chunk and not multiples of 4, over
+// frames enough for a few blocks of each.
+constexpr int32_t longFrames = 5000;
+const int32_t longBlocks[] = {257, 1000, 4093};
+// Frames at which the host restates the stream state of every audio input (at 2050 the pin
+// values instead): in each long block size they start spans, most of them longer than a chunk,
+// at places inside a chunk, mostly not multiples of 4 (3, 14, 73, 299, 333, 517, 1299 within
+// their blocks), and 2050 leaves a span of one frame.
+const std::vector<int32_t> splits = {517, 1299, 2050, 2051, 3333, 4442};
+constexpr int32_t valueSplit = 2050;
 
 float steadyValue(char role, float syncValue)
 {
@@ -80,15 +100,16 @@ float jumpingPitchValue(int32_t i, const std::vector<float>& s, Random& random)
     return 0.95f + 0.2f * std::sin(static_cast<float>(i) * 0.05f) + 0.001f * r;
 }
 
-std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t pin)
+// Input pin's samples over length frames; the first 600 are the same at every length.
+std::vector<float> signal(char role, Scenario scenario, float syncValue, int32_t pin, int32_t length)
 {
-    std::vector<float> s(frames, steadyValue(role, syncValue));
+    std::vector<float> s(static_cast<size_t>(length), steadyValue(role, syncValue));
     uint32_t noise = 12345u + static_cast<uint32_t>(pin) * 7919u;
     auto random = [&noise]() {
         noise = noise * 1664525u + 1013904223u;
         return static_cast<float>(noise >> 8) * (1.0f / 16777216.0f) - 0.5f;
     };
-    for (int32_t i = 0; i < frames; ++i) {
+    for (int32_t i = 0; i < length; ++i) {
         float& v = s[static_cast<size_t>(i)];
         const float t = static_cast<float>(i);
         if (scenario == movingPitch && role == 'P')
@@ -161,16 +182,38 @@ uint64_t hashOf(const std::vector<float>& v, uint64_t h)
     return h;
 }
 
+// A case: its values, sync level, scenario, rate and block; length frames, with the events
+// of splits (none in the short cases).
+struct Case {
+    std::vector<std::pair<int32_t, int32_t>> values;
+    float syncValue;
+    Scenario scenario;
+    float sampleRate;
+    int32_t block;
+    int32_t length;
+    const std::vector<int32_t>* splits;
+};
+
+// Adds the value events of the case's non-audio pins at time.
+void addValues(kvtest::EventList& events, const ModuleInfo& info, const Case& c, int32_t time)
+{
+    for (const auto& v : c.values) {
+        if (info.pins[static_cast<size_t>(v.first)].type == kv::pinTypeBool)
+            events.boolValue(time, v.first, v.second != 0);
+        else
+            events.value(time, v.first, v.second);
+    }
+}
+
 // Renders one case; returns the hash of every output, or 0 when the object cannot be made.
-uint64_t render(const ModuleInfo& info, const std::string& role, Scenario scenario, float syncValue, const std::vector<std::pair<int32_t, int32_t>>& values,
-                float sampleRate, int32_t block)
+uint64_t render(const ModuleInfo& info, const std::string& role, const Case& c)
 {
     kvtest::AudioTestHost host;
-    host.sampleRate = sampleRate;
+    host.sampleRate = c.sampleRate;
     kvtest::AudioObject object(info, host);
     if (!object.ok())
         return 0;
-    object.setupBuffers(info.pins, block);
+    object.setupBuffers(info.pins, c.block);
     object.prepare();
     std::map<int32_t, std::vector<float>> inputs;
     std::vector<int32_t> outputs;
@@ -181,26 +224,31 @@ uint64_t render(const ModuleInfo& info, const std::string& role, Scenario scenar
         if (p.direction == kv::pinOut)
             outputs.push_back(pin);
         else
-            inputs[pin] = signal(pin < static_cast<int32_t>(role.size()) ? role[static_cast<size_t>(pin)] : 'X', scenario, syncValue, pin);
+            inputs[pin] = signal(pin < static_cast<int32_t>(role.size()) ? role[static_cast<size_t>(pin)] : 'X', c.scenario, c.syncValue, pin, c.length);
     }
+    auto addStreamStates = [&](kvtest::EventList& events, int32_t time) {
+        for (const auto& input : inputs) {
+            if (c.scenario == steadyStatic)
+                events.streamOff(time, input.first);
+            else
+                events.streamOn(time, input.first);
+        }
+    };
     uint64_t h = 14695981039346656037ull;
-    for (int32_t start = 0; start < frames; start += block) {
-        const int32_t n = block < frames - start ? block : frames - start;
+    for (int32_t start = 0; start < c.length; start += c.block) {
+        const int32_t n = c.block < c.length - start ? c.block : c.length - start;
         kvtest::EventList events;
         if (start == 0) {
-            for (const auto& v : values) {
-                if (info.pins[static_cast<size_t>(v.first)].type == kv::pinTypeBool)
-                    events.boolValue(0, v.first, v.second != 0);
-                else
-                    events.value(0, v.first, v.second);
-            }
-            for (const auto& input : inputs) {
-                if (scenario == steadyStatic)
-                    events.streamOff(0, input.first);
-                else
-                    events.streamOn(0, input.first);
-            }
+            addValues(events, info, c, 0);
+            addStreamStates(events, 0);
         }
+        for (int32_t split : *c.splits)
+            if (split > start && split < start + n) {
+                if (split == valueSplit)
+                    addValues(events, info, c, split - start);
+                else
+                    addStreamStates(events, split - start);
+            }
         for (auto& input : inputs)
             std::memcpy(object.buffer(input.first), input.second.data() + start, sizeof(float) * static_cast<size_t>(n));
         object.process(n, events);
@@ -212,12 +260,14 @@ uint64_t render(const ModuleInfo& info, const std::string& role, Scenario scenar
     return h;
 }
 
-} // namespace
-
-int main()
+// The lines of every generator's cases: the short ones, or the long-block ones (where the sync
+// level goes round its values from one scenario to the next).
+std::vector<std::string> fingerprints(bool longCases)
 {
     const float rates[] = {44100.0f, 48000.0f, 96000.0f};
     const int32_t blocks[] = {1, 17, 64};
+    const std::vector<int32_t> noSplits;
+    std::vector<std::string> lines;
     for (const ModuleInfo& info : kvtest::moduleTable()) {
         if (info.deliverable != "Velna-Oscillator" || info.kind != kv::kindAudio)
             continue;
@@ -230,15 +280,11 @@ int main()
             const kvtest::PinInfo& p = info.pins[static_cast<size_t>(pin)];
             if (p.direction != kv::pinIn || p.type == kv::pinTypeAudio)
                 continue;
-            std::vector<int32_t> choices;
-            if (p.type == kv::pinTypeBool)
-                choices = {1};
-            else if (p.type == kv::pinTypeInt)
-                choices = {1, 9, 128};
-            else if (info.identifier == u"Velna-Oscillator Unison polyBLEP" && pin == 2)
-                choices = {1, 9};
-            else
-                choices = {0, 1, 2, 3, 4, 5};
+            using Choices = std::vector<int32_t>;
+            const Choices choices = p.type == kv::pinTypeBool ? Choices{1}
+                : p.type == kv::pinTypeInt                    ? Choices{1, 9, 128}
+                : info.identifier == u"Velna-Oscillator Unison polyBLEP" && pin == 2 ? Choices{1, 9}
+                                                                                    : Choices{0, 1, 2, 3, 4, 5};
             std::vector<std::vector<std::pair<int32_t, int32_t>>> next;
             for (const auto& s : settings)
                 for (int32_t c : choices) {
@@ -253,16 +299,46 @@ int main()
                 for (int s = 0; s < scenarioCount; ++s) {
                     if ((s == movingSync || s == syncSteps) && !hasSync)
                         continue; // cases of the sync input, for the generators that have one
-                    for (float rate : rates)
-                        for (int32_t block : blocks) {
-                            std::string values;
-                            for (const auto& v : setting)
-                                values += std::to_string(v.first) + "=" + std::to_string(v.second) + ",";
-                            const uint64_t h = render(info, role, static_cast<Scenario>(s), sync, setting, rate, block);
-                            std::printf("%s %s sync=%g %s rate=%g block=%d %016llx\n", info.name().c_str(), values.c_str(), static_cast<double>(sync),
-                                        scenarioNames[s], static_cast<double>(rate), block, static_cast<unsigned long long>(h));
-                        }
+                    std::string values;
+                    for (const auto& v : setting)
+                        values += std::to_string(v.first) + "=" + std::to_string(v.second) + ",";
+                    auto add = [&](float rate, int32_t block, int32_t length, const std::vector<int32_t>& at) {
+                        const uint64_t h = render(info, role, {setting, sync, static_cast<Scenario>(s), rate, block, length, &at});
+                        const std::string more = length == frames ? "" : " frames=" + std::to_string(length);
+                        char line[512];
+                        std::snprintf(line, sizeof line, "%s %s sync=%g %s rate=%g block=%d%s %016llx", info.name().c_str(), values.c_str(),
+                                      static_cast<double>(sync), scenarioNames[s], static_cast<double>(rate), block, more.c_str(),
+                                      static_cast<unsigned long long>(h));
+                        lines.push_back(line);
+                    };
+                    if (!longCases) {
+                        for (float rate : rates)
+                            for (int32_t block : blocks)
+                                add(rate, block, frames, noSplits);
+                    } else if (sync == syncs[static_cast<size_t>(s) % syncs.size()]) {
+                        for (int32_t block : longBlocks)
+                            add(48000.0f, block, longFrames, splits);
+                    }
                 }
     }
-    return 0;
+    return lines;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string compareFile;
+    if (argc == 3 && std::string(argv[1]) == "--compare") {
+        compareFile = argv[2];
+    } else if (argc != 1) {
+        std::fprintf(stderr, "usage: %s [--compare FILE]\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::string> lines = fingerprints(false);
+    std::vector<std::string> longLines;
+    std::thread worker([&longLines] { longLines = fingerprints(true); });
+    worker.join();
+    lines.insert(lines.end(), longLines.begin(), longLines.end());
+    return kvtest::printOrCompare(lines, compareFile, " ");
 }
