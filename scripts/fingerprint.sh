@@ -30,7 +30,11 @@ case "$which" in
   *) echo "usage: $0 [check] [linux|windows|both] [outfile-prefix]" >&2; exit 2 ;;
 esac
 
-"$root/scripts/setup.sh"
+needs=(tests)
+for platform in "${platforms[@]}"; do
+  [ "$platform" = windows ] && needs+=(windows wine) || needs+=(linux)
+done
+"$root/scripts/setup.sh" "${needs[@]}"
 
 status=0
 for platform in "${platforms[@]}"; do

@@ -7,14 +7,16 @@
 # they keep working (their figures come from a Release build: see README).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+bench=OFF
+[ -f "$root/bench/CMakeLists.txt" ] && bench=ON
+needs=(linux windows clang tests wine)
+[ $bench = ON ] && needs+=(bench)
+"$root/scripts/setup.sh" "${needs[@]}"
 # KV_JOBS: how many compile (and test) processes run at once; all cores by default.
 jobs=${KV_JOBS:-$(nproc)}
 if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "KV_JOBS must be a positive number, not '$jobs'" >&2; exit 2; fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
-bench=OFF
-[ -f "$root/bench/CMakeLists.txt" ] && bench=ON
 mkdir -p "$root/build"
 
 # Three jobs run in the background, each in its own process group, while the native tests run:
