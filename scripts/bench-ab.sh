@@ -22,7 +22,7 @@ filter=${2:-.}
 jobs=${KV_JOBS:-$(nproc)}
 core=${KV_BENCH_CORE:-$(($(nproc) - 1))}
 repetitions=${KV_BENCH_REPETITIONS:-5}
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" linux bench
 
 # The baseline's module files: its tree exported and built alone.
 base=$root/build/ab-base-${rev:0:12}

@@ -2,7 +2,7 @@
 # Builds the six module files for both platforms: dist/linux-x64/ and dist/windows-x64/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" linux windows
 # KV_JOBS: how many compile (and test) processes run at once; all cores by default.
 jobs=${KV_JOBS:-$(nproc)}
 if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "KV_JOBS must be a positive number, not '$jobs'" >&2; exit 2; fi

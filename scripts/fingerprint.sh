@@ -53,7 +53,11 @@ target() { [ "$1" = modules ] && echo module_fingerprints || echo oscillator_fin
 binary() { [ "$1" = modules ] && echo tests/fingerprint/module_fingerprints || echo tests/oscillators/oscillator_fingerprint; }
 golden() { [ "$1" = modules ] && echo tests/fingerprint || echo tests/oscillators/fingerprint; }
 
-"$root/scripts/setup.sh"
+needs=(tests)
+for platform in "${platforms[@]}"; do
+  [ "$platform" = windows ] && needs+=(windows wine) || needs+=(linux)
+done
+"$root/scripts/setup.sh" "${needs[@]}"
 
 targets=()
 for p in "${programs[@]}"; do targets+=("$(target "$p")"); done

@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
 # Builds and runs every test: natively under AddressSanitizer and UndefinedBehaviorSanitizer,
 # then cross-compiled for Windows and run under wine against the Windows module files. The
-# Linux module files are also compiled with clang (Release, no tests), so that the code stays
-# within what both compilers accept under -Werror.
+# Linux module files and the test programs are also compiled with clang (Release, not run), so
+# that the code stays within what both compilers accept under -Werror.
 # The benchmarks are built in the sanitizer build too, and given one short run there so that
 # they keep working (their figures come from a Release build: see README).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+bench=OFF
+[ -f "$root/bench/CMakeLists.txt" ] && bench=ON
+needs=(linux windows clang tests wine)
+[ $bench = ON ] && needs+=(bench)
+"$root/scripts/setup.sh" "${needs[@]}"
 # KV_JOBS: how many compile (and test) processes run at once; all cores by default.
 jobs=${KV_JOBS:-$(nproc)}
 if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "KV_JOBS must be a positive number, not '$jobs'" >&2; exit 2; fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
-bench=OFF
-[ -f "$root/bench/CMakeLists.txt" ] && bench=ON
 mkdir -p "$root/build"
 
 # Three jobs run in the background, each in its own process group, while the native tests run:
 # making the wine prefix (slow, little processor) and, at the lowest priority so that they only
 # take processors the native steps leave idle, the Windows build and the clang build of the
-# module files. Their output goes to logs that are shown once the native steps are done. A
-# failing run stops the builds.
+# module files and the tests. Their output goes to logs that are shown once the native steps are
+# done. A failing run stops the builds.
 winLog=$root/build/test-windows.log
 clangLog=$root/build/test-clang.log
 set -m
@@ -35,7 +37,7 @@ nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-windows" -G Ninja -DCMAKE_BU
   cmake --build "$1/build/test-windows" -j "$2"' windows-build "$root" "$jobs" >"$winLog" 2>&1 &
 windowsBuilt=$!
 nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_TESTS=OFF -DKV_BENCH=OFF &&
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_TESTS=ON -DKV_BENCH=OFF &&
   cmake --build "$1/build/test-clang" -j "$2"' clang-build "$root" "$jobs" >"$clangLog" 2>&1 &
 clangBuilt=$!
 set +m
@@ -78,7 +80,7 @@ tail -n 3 "$winLog"
 wait $winePrefixReady
 ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$jobs"
 
-echo "== clang build of the module files"
+echo "== clang build of the module files and the tests"
 if ! wait $clangBuilt; then
   cat "$clangLog"
   echo "clang build failed (log: $clangLog)" >&2

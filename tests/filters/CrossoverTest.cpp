@@ -113,7 +113,7 @@ TEST(CrossoverFilter, ReEnablingRestartsTheSectionsAtRest)
     rig.host.sleepCountdownValue = 1 << 20;
     rig.fill(2, 1.0f);
     rig.fill(3, 0.7f);
-    rig.process(64, enableStreaming(mono, {2}));
+    rig.process(64, enableStreaming(mono, 2));
     for (int block = 0; block < 40; ++block)
         rig.process(64);
     EXPECT_NEAR(1.0f, rig.buffer(5)[63], 1e-4f);

@@ -56,7 +56,7 @@ TEST(DiodeFilter, TapsCombineTheChainInputAndStageOutputs)
             rigs[r]->fill(3, 0.75f);
             rigs[r]->fill(4, 0.6f);
             rigs[r]->fill(5, 1.0f);
-            rigs[r]->process(64, block == 0 ? enableStreaming(mono, {modes[r]}) : EventList());
+            rigs[r]->process(64, block == 0 ? enableStreaming(mono, modes[r]) : EventList());
             out[r].insert(out[r].end(), rigs[r]->buffer(6), rigs[r]->buffer(6) + 64);
         }
     }
@@ -114,7 +114,7 @@ TEST(DiodeFilter, ConstantInputSettlesToTheBassGainOfEachTap)
             rig.fill(2, 0.05f);
             rig.fill(3, 0.8f);
             rig.fill(5, 0.8f);
-            rig.process(64, enableStreaming(mono, {c.mode}));
+            rig.process(64, enableStreaming(mono, c.mode));
             for (int block = 0; block < 100; ++block)
                 rig.process(64);
             EXPECT_NEAR(0.05f * c.dc, rig.buffer(6)[63], 2e-4f) << "mode " << c.mode << ", rate " << rate;
@@ -140,7 +140,7 @@ TEST(DiodeFilter, CutoffAppliesAtTheSpanStartWhileDriveRamps)
             r->fill(3, 0.6f);
             r->fill(4, 0.2f);
             r->fill(5, 0.8f);
-            r->process(64, enableStreaming(mono, {0}));
+            r->process(64, enableStreaming(mono, 0));
             r->process(64);
         }
         b.fill(c.pin, c.value);
@@ -155,7 +155,7 @@ TEST(DiodeFilter, CutoffAppliesAtTheSpanStartWhileDriveRamps)
     ASSERT_TRUE(rig.ok());
     rig.fill(2, 0.5f);
     rig.fill(5, 0.8f);
-    rig.process(64, enableStreaming(mono, {8}));
+    rig.process(64, enableStreaming(mono, 8));
     EXPECT_EQ(0.0f, rig.buffer(6)[0]);
     EXPECT_NEAR(0.5f * 0.25f, rig.buffer(6)[32], 0.001f); // a and 1/a each halfway
 }
@@ -176,7 +176,7 @@ TEST(DiodeFilter, SecondPrepareReplacesTheRateAndItsOversampling)
             r->fill(4, 0.9f);
             r->fill(5, 0.5f);
             r->fill(6, 0.8f);
-            r->process(64, block == 0 ? enableStreaming(stereo, {0}) : EventList());
+            r->process(64, block == 0 ? enableStreaming(stereo, 0) : EventList());
         }
         for (int32_t out : {7, 8})
             for (int32_t i = 0; i < 64; ++i)

@@ -114,7 +114,7 @@ TEST(LadderFilter, CoefficientsRampFromThePreviousSpan)
     rig.fill(2, 0.5f);
     rig.fill(3, 2.0f);
     rig.fill(5, 0.8f);
-    rig.process(64, enableStreaming(mono, {8})); // mode 8: the ladder input itself
+    rig.process(64, enableStreaming(mono, 8)); // mode 8: the ladder input itself
     EXPECT_EQ(0.0f, rig.buffer(6)[0]);
     EXPECT_NEAR(0.5f * 0.125f, rig.buffer(6)[32], 0.001f); // a, q and 1/a each ramp from 0: halfway, an eighth
     rig.process(64);
@@ -128,7 +128,7 @@ TEST(LadderFilter, CoefficientsRampFromThePreviousSpan)
         r->fill(3, 0.6f);
         r->fill(4, 0.3f);
         r->fill(5, 0.8f);
-        r->process(64, enableStreaming(mono, {0}));
+        r->process(64, enableStreaming(mono, 0));
     }
     for (int32_t i = 1; i < 64; ++i) {
         moved.buffer(3)[i] = 0.9f;
@@ -159,8 +159,8 @@ TEST(LadderFilter, StereoChannelsShareCoefficientsAndNothingElse)
         two.fill(5, 0.7f);
         one.fill(5, 1.1f);
         two.fill(6, 1.1f);
-        one.process(64, block == 0 ? enableStreaming(mono, {0}) : EventList());
-        two.process(64, block == 0 ? enableStreaming(stereo, {0}) : EventList());
+        one.process(64, block == 0 ? enableStreaming(mono, 0) : EventList());
+        two.process(64, block == 0 ? enableStreaming(stereo, 0) : EventList());
         for (int32_t i = 0; i < 64; ++i) {
             ASSERT_EQ(one.buffer(6)[i], two.buffer(7)[i]) << "block " << block << ", frame " << i;
             ASSERT_EQ(0.0f, two.buffer(8)[i]);

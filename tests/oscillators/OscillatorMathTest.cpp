@@ -1,7 +1,7 @@
 // The generators' shared numeric helpers and phase steps, checked at their stated values and
 // accuracies. Apart from the hard-sync references, which take fastPow2 from here to form the
-// module's own ratios, these are the only tests that include module code instead of loading
-// the file.
+// module's own ratios, and the four-lane helpers' tables, these are the only tests that include
+// module code instead of loading the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "modules/oscillators/dsp/Dpw.h"
-#include "modules/oscillators/dsp/Lanes.h"
 #include "modules/oscillators/dsp/Math.h"
 #include "modules/oscillators/dsp/PolyBlep.h"
 #include "modules/oscillators/dsp/Spans.h"
@@ -61,42 +60,6 @@ TEST(OscillatorMath, FastPow2IsFiniteForEveryArgument)
         EXPECT_TRUE(std::isfinite(y) && y > 0.0f) << x << " gives " << y;
     }
     EXPECT_EQ(fastPow2(127.0f), fastPow2(inf));
-}
-
-// The four-lane form against the scalar one, bit for bit: every bit pattern the step reaches (a
-// stride through all 2^32, with every edge of the clamps and the conversions). The whole range,
-// every pattern, was checked once natively and under wine; it takes seconds without sanitisers.
-TEST(OscillatorMath, FastPow2InFourLanesGivesTheScalarBits)
-{
-    std::vector<float> args;
-    for (uint64_t b = 0; b < (uint64_t{1} << 32); b += 997) {
-        const uint32_t bits = static_cast<uint32_t>(b);
-        float x;
-        std::memcpy(&x, &bits, 4);
-        args.push_back(x);
-    }
-    for (float edge : {-126.0f, 127.0f, 0.0f, 1.0f, -1.0f}) {
-        float x = edge, y = edge;
-        for (int32_t i = 0; i < 4096; ++i, x = std::nextafter(x, inf), y = std::nextafter(y, -inf)) {
-            args.push_back(x);
-            args.push_back(y);
-        }
-    }
-    for (float x : {-0.0f, inf, -inf, qnan, -qnan, 1e-45f, -1e-45f, 126.99999f, -125.99999f, 8.12f})
-        args.push_back(x);
-    while (args.size() % 4)
-        args.push_back(0.5f);
-    int32_t differing = 0;
-    for (size_t i = 0; i < args.size(); i += 4) {
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, lanes::fastPow2(_mm_loadu_ps(args.data() + i)));
-        for (size_t l = 0; l < 4; ++l) {
-            const float scalar = fastPow2(args[i + l]);
-            if (std::memcmp(&scalar, &lanes[l], 4) != 0 && ++differing <= 5)
-                ADD_FAILURE() << "fastPow2(" << args[i + l] << "): " << scalar << " alone, " << lanes[l] << " in lanes";
-        }
-    }
-    EXPECT_EQ(0, differing);
 }
 
 // A chunk's increments, formed four at a time, against the kernels' own sample-by-sample

@@ -1,0 +1,240 @@
+// The four-lane helpers, each against its one-line scalar meaning, lane by lane and bit for bit.
+// Every case puts a different value in each lane, so that a helper that takes a neighbour's
+// lane, or swaps its operands, gives a wrong lane rather than a right value by chance. These
+// matter beyond the output: a fast path that a wrong helper turns off leaves the samples as they
+// were, so no test through the module files would notice.
+// (floorWhole in four lanes is checked beside the hard-sync kernel that uses it.)
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "modules/oscillators/dsp/Lanes.h"
+#include "modules/oscillators/dsp/Math.h"
+
+using namespace osc;
+
+namespace {
+
+using Four = std::array<float, 4>;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+constexpr float largest = std::numeric_limits<float>::max();
+constexpr float smallestNormal = std::numeric_limits<float>::min();
+constexpr float smallestSubnormal = std::numeric_limits<float>::denorm_min();
+
+float fromBits(uint32_t bits)
+{
+    float x;
+    std::memcpy(&x, &bits, 4);
+    return x;
+}
+
+uint32_t toBits(float x)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &x, 4);
+    return bits;
+}
+
+// NaNs told apart by their payloads and signs, so that a check by bits sees which operand a
+// lane came from.
+const float nanA = fromBits(0x7FC00001u);
+const float nanB = fromBits(0xFFC00002u);
+
+__m128 load(const Four& x)
+{
+    return _mm_loadu_ps(x.data());
+}
+
+Four store(__m128 x)
+{
+    Four out;
+    _mm_storeu_ps(out.data(), x);
+    return out;
+}
+
+// The all-ones or all-zeros lane a comparison gives for c.
+float maskOf(bool c)
+{
+    return fromBits(c ? 0xFFFFFFFFu : 0u);
+}
+
+// x with its bit pattern, which tells zeros and NaNs apart.
+std::string describe(float x)
+{
+    char bits[16];
+    std::snprintf(bits, sizeof bits, "%08X", static_cast<unsigned>(toBits(x)));
+    return ::testing::PrintToString(x) + " (0x" + bits + ")";
+}
+
+// Each lane of got against the same lane of want, as bit patterns.
+::testing::AssertionResult sameLanes(const Four& got, const Four& want)
+{
+    for (size_t l = 0; l < 4; ++l)
+        if (toBits(got[l]) != toBits(want[l]))
+            return ::testing::AssertionFailure() << "lane " << l << ": " << describe(got[l]) << " where " << describe(want[l]) << " was due";
+    return ::testing::AssertionSuccess();
+}
+
+// Every window of four consecutive entries of a table (wrapping round), so that each entry is
+// seen in every lane with different neighbours.
+template <class T>
+std::vector<std::array<T, 4>> windowsOf(const std::vector<T>& table)
+{
+    std::vector<std::array<T, 4>> windows;
+    const size_t n = table.size();
+    for (size_t i = 0; i < n; ++i)
+        windows.push_back({table[i], table[(i + 1) % n], table[(i + 2) % n], table[(i + 3) % n]});
+    return windows;
+}
+
+} // namespace
+
+// select(mask, a, b) is mask ? a : b in each lane, for masks that comparisons make: every one of
+// the sixteen lane patterns, and comparisons with NaN, zeros of either sign, infinities and
+// subnormals in their operands.
+TEST(Lanes, SelectTakesAWhereTheComparisonHoldsAndBElsewhere)
+{
+    const Four a = {1.5f, -0.0f, nanA, inf};
+    const Four b = {-2.0f, 0.0f, largest, nanB};
+    struct Comparison {
+        const char* name;
+        __m128 (*lanes)(__m128, __m128);
+        bool (*scalar)(float, float);
+    };
+    const Comparison comparisons[] = {
+        {"<", [](__m128 p, __m128 q) { return _mm_cmplt_ps(p, q); }, [](float p, float q) { return p < q; }},
+        {"<=", [](__m128 p, __m128 q) { return _mm_cmple_ps(p, q); }, [](float p, float q) { return p <= q; }},
+        {">", [](__m128 p, __m128 q) { return _mm_cmpgt_ps(p, q); }, [](float p, float q) { return p > q; }},
+        {"==", [](__m128 p, __m128 q) { return _mm_cmpeq_ps(p, q); }, [](float p, float q) { return p == q; }},
+        {"!=", [](__m128 p, __m128 q) { return _mm_cmpneq_ps(p, q); }, [](float p, float q) { return p != q; }},
+    };
+    std::vector<std::array<Four, 2>> operands = {
+        {{{1.0f, 2.0f, -0.0f, nanA}, {2.0f, 1.0f, 0.0f, 1.0f}}},
+        {{{-inf, inf, 3.0f, nanA}, {0.0f, inf, 3.0f, nanB}}},
+        {{{smallestSubnormal, -smallestSubnormal, 0.0f, 7.0f}, {0.0f, 0.0f, -smallestSubnormal, 8.0f}}},
+    };
+    for (int32_t pattern = 0; pattern < 16; ++pattern) {
+        std::array<Four, 2> p;
+        for (size_t l = 0; l < 4; ++l) {
+            p[0][l] = (pattern >> l) & 1 ? -1.0f : 1.0f;
+            p[1][l] = 0.0f;
+        }
+        operands.push_back(p);
+    }
+    for (const Comparison& c : comparisons)
+        for (const auto& [p, q] : operands) {
+            Four want;
+            for (size_t l = 0; l < 4; ++l)
+                want[l] = c.scalar(p[l], q[l]) ? a[l] : b[l];
+            EXPECT_TRUE(sameLanes(store(lanes::select(c.lanes(load(p), load(q)), load(a), load(b))), want))
+                << "p " << c.name << " q for p = " << p[0] << " " << p[1] << " " << p[2] << " " << p[3] << ", q = " << q[0] << " " << q[1] << " "
+                << q[2] << " " << q[3];
+        }
+}
+
+// finite(x) is all ones where std::isfinite(x), all zeros elsewhere.
+TEST(Lanes, FiniteMarksEveryFiniteValueAndNoOther)
+{
+    const std::vector<float> values = {0.0f,
+                                       -0.0f,
+                                       1.0f,
+                                       -1.0f,
+                                       largest,
+                                       -largest,
+                                       smallestNormal,
+                                       smallestSubnormal,
+                                       -smallestSubnormal,
+                                       fromBits(0x007FFFFFu), // largest subnormal
+                                       inf,
+                                       -inf,
+                                       nanA,
+                                       nanB,
+                                       fromBits(0x7F800001u), // signalling NaN, payload next to infinity's
+                                       fromBits(0xFFFFFFFFu),
+                                       1e30f};
+    for (const Four& x : windowsOf(values)) {
+        Four want;
+        for (size_t l = 0; l < 4; ++l)
+            want[l] = maskOf(std::isfinite(x[l]));
+        EXPECT_TRUE(sameLanes(store(lanes::finite(load(x))), want)) << "x = " << x[0] << " " << x[1] << " " << x[2] << " " << x[3];
+    }
+}
+
+// previous(x, before) gives each sample of a stream its predecessor: walked four at a time,
+// lane l of a group holds the sample before it, the last lane of the group before entering at
+// lane 0. Each sample is distinct by bits, zeros of either sign and NaNs included.
+TEST(Lanes, PreviousGivesEachSampleItsPredecessor)
+{
+    const std::vector<float> stream = {0.5f, -0.0f, 0.0f, nanA, 2.0f, inf, -inf, nanB, smallestSubnormal, 3.0f, -largest, 4.0f, 5.0f, 6.0f, -7.0f, 8.0f};
+    const Four start = {9.0f, 10.0f, 11.0f, 12.0f};
+    Four before = start;
+    for (size_t i = 0; i < stream.size(); i += 4) {
+        const Four x = {stream[i], stream[i + 1], stream[i + 2], stream[i + 3]};
+        Four want;
+        for (size_t l = 0; l < 4; ++l)
+            want[l] = i + l == 0 ? start[3] : stream[i + l - 1];
+        EXPECT_TRUE(sameLanes(store(lanes::previous(load(x), load(before))), want)) << "samples " << i << " to " << i + 3;
+        before = x;
+    }
+}
+
+// limitAbove(v, limit) is v > limit ? limit : v: held only when strictly above, so an equal
+// value, a NaN v and any v against a NaN limit come back as v itself (a zero keeps its sign).
+TEST(Lanes, LimitAboveHoldsOnlyWhatIsStrictlyAbove)
+{
+    // {v, limit}
+    const std::vector<std::array<float, 2>> cases = {
+        {2.0f, 1.0f}, {1.0f, 2.0f}, {1.5f, 1.5f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {nanA, 1.0f}, {1.0f, nanB}, {nanA, nanB},
+        {inf, 13.0f}, {-inf, 13.0f}, {13.0f, inf}, {inf, inf}, {-3.0f, -4.0f}, {largest, 0.0f}, {smallestSubnormal, 0.0f},
+    };
+    for (const auto& window : windowsOf(cases)) {
+        Four v, limit, want;
+        for (size_t l = 0; l < 4; ++l) {
+            v[l] = window[l][0];
+            limit[l] = window[l][1];
+            want[l] = v[l] > limit[l] ? limit[l] : v[l];
+        }
+        EXPECT_TRUE(sameLanes(store(lanes::limitAbove(load(v), load(limit))), want))
+            << "v = " << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << ", limit = " << limit[0] << " " << limit[1] << " " << limit[2] << " "
+            << limit[3];
+    }
+}
+
+// The four-lane form against the scalar one, bit for bit: every bit pattern the step reaches (a
+// stride through all 2^32, with every edge of the clamps and the conversions). The whole range,
+// every pattern, was checked once natively and under wine; it takes seconds without sanitisers.
+TEST(Lanes, FastPow2GivesTheScalarBits)
+{
+    std::vector<float> args;
+    for (uint64_t b = 0; b < (uint64_t{1} << 32); b += 997)
+        args.push_back(fromBits(static_cast<uint32_t>(b)));
+    for (float edge : {-126.0f, 127.0f, 0.0f, 1.0f, -1.0f}) {
+        float x = edge, y = edge;
+        for (int32_t i = 0; i < 4096; ++i, x = std::nextafter(x, inf), y = std::nextafter(y, -inf)) {
+            args.push_back(x);
+            args.push_back(y);
+        }
+    }
+    for (float x : {-0.0f, inf, -inf, nanA, nanB, 1e-45f, -1e-45f, 126.99999f, -125.99999f, 8.12f})
+        args.push_back(x);
+    while (args.size() % 4)
+        args.push_back(0.5f);
+    int32_t differing = 0;
+    for (size_t i = 0; i < args.size(); i += 4) {
+        const Four got = store(lanes::fastPow2(_mm_loadu_ps(args.data() + i)));
+        for (size_t l = 0; l < 4; ++l) {
+            const float scalar = fastPow2(args[i + l]);
+            if (toBits(scalar) != toBits(got[l]) && ++differing <= 5)
+                ADD_FAILURE() << "fastPow2(" << args[i + l] << "): " << scalar << " alone, " << got[l] << " in lane " << l;
+        }
+    }
+    EXPECT_EQ(0, differing);
+}
