@@ -20,7 +20,11 @@ last=${BASH_REMATCH[2]}
 scale=${3:-1}
 jobs=${KV_JOBS:-$(nproc)}
 
-"$root/scripts/setup.sh"
+case $platform in
+native) "$root/scripts/setup.sh" linux tests ;;
+wine) "$root/scripts/setup.sh" windows tests wine ;;
+*) usage ;;
+esac
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 case $platform in
