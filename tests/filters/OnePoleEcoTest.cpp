@@ -141,6 +141,80 @@ TEST(OnePoleEco, CoefficientsRampAcrossOneSpanFromThePreviousSpan)
         ASSERT_EQ(reference.buffer(4)[i], moved.buffer(4)[i]) << i;
 }
 
+// The coefficient a of a pitch as the filter shows it: after a span at that pitch the next
+// span starts at a, so with the state at rest its first output is a times the input.
+float coefficientOf(float pitch)
+{
+    FilterRig rig(u"Velna-1-Pole Eco");
+    EXPECT_TRUE(rig.ok());
+    rig.fill(2, 0.0f);
+    rig.fill(3, pitch);
+    rig.process(64, enableWith(monoPins, 0));
+    rig.buffer(2)[0] = 1.0f;
+    rig.process(1);
+    return rig.buffer(4)[0];
+}
+
+TEST(OnePoleEco, CutoffStepRampsFrameByFrameAcrossTheSpanThatReadsIt)
+{
+    // A span that reads a new pitch moves a and 1 - a linearly from the previous span's values:
+    // at frame i of n, a_prev + (a - a_prev) i / n, so the first frame runs at the previous
+    // coefficient and the new one is reached only at the next span's start. The output is
+    // checked frame by frame against that recursion, over the stepped span and the one after.
+    struct Case {
+        float from, to;
+        int32_t frames, mode;
+    };
+    const Case cases[] = {{0.5f, 0.8f, 1000, 0}, {0.8f, 0.5f, 257, 1}, {0.65f, 1.0f, 4093, 0},
+                          {1.0f, 0.3f, 4093, 1}, {0.3f, 2.0f, 63, 0},  {0.6f, 0.9f, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << c.from << " to " << c.to << " over " << c.frames << " frames, mode " << c.mode);
+        const double before = coefficientOf(c.from), after = coefficientOf(c.to);
+        ASSERT_GT(std::fabs(after - before), 0.1); // a step the ramp must show
+        FilterRig rig(u"Velna-1-Pole Eco");
+        ASSERT_TRUE(rig.ok());
+        uint32_t noise = 12345u;
+        auto input = [&noise]() {
+            noise = noise * 1664525u + 1013904223u;
+            return static_cast<float>(noise >> 8) * (2.0f / 16777216.0f) - 1.0f;
+        };
+        // Two spans at the first pitch: the second runs at its coefficient throughout.
+        rig.fill(3, c.from);
+        for (int32_t span = 0; span < 2; ++span) {
+            for (int32_t i = 0; i < 300; ++i)
+                rig.buffer(2)[i] = input();
+            rig.process(300, span == 0 ? enableWith(monoPins, c.mode) : EventList());
+        }
+        double y = c.mode == 1 ? rig.buffer(2)[299] - rig.buffer(4)[299] : rig.buffer(4)[299]; // the low-pass state
+        // The stepped span, then one more at the new pitch, which runs at the new coefficient.
+        rig.fill(3, c.to);
+        double a0 = before;
+        for (int32_t n : {c.frames, 300}) {
+            std::vector<float> x(static_cast<size_t>(n));
+            for (float& v : x)
+                v = input();
+            std::copy(x.begin(), x.end(), rig.buffer(2));
+            rig.process(n);
+            double worst = 0.0;
+            int32_t worstFrame = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const double t = static_cast<double>(i) / n;
+                const double a = a0 + (after - a0) * t;
+                const double b = (1.0 - a0) + ((1.0 - after) - (1.0 - a0)) * t;
+                y = b * y + a * x[static_cast<size_t>(i)];
+                const double expected = c.mode == 1 ? x[static_cast<size_t>(i)] - y : y;
+                const double error = std::fabs(rig.buffer(4)[i] - expected);
+                if (error > worst) {
+                    worst = error;
+                    worstFrame = i;
+                }
+            }
+            EXPECT_LT(worst, 2e-6) << "span of " << n << " frames, worst at frame " << worstFrame;
+            a0 = after;
+        }
+    }
+}
+
 TEST(OnePoleEco, HostilePitchGivesFiniteOutput)
 {
     // Huge pitches cap at the cutoff limit (low-pass follows the input), tiny ones leave a near 0.

@@ -48,6 +48,7 @@ struct GeneratorRun {
     std::vector<Value> values; // control values, sent at their frame
     float sampleRate = 48000.0f;
     int32_t block = 64;
+    std::vector<int32_t> blocks; // block sizes taken in turn, over again; empty: block every time
     AudioTestHost host;
 
     GeneratorRun& fill(int32_t pin, float value)
@@ -61,31 +62,58 @@ struct GeneratorRun {
         return *this;
     }
 
-    std::vector<float> render()
+    // The samples of outputPin.
+    std::vector<float> render() { return renderOutputs()[outputPin]; }
+
+    // The samples of every output pin, by pin (none when the object cannot be created).
+    std::map<int32_t, std::vector<float>> renderOutputs()
     {
         host.sampleRate = sampleRate;
         AudioObject object("Velna-Oscillator", id, host);
         EXPECT_TRUE(object.ok());
         if (!object.ok())
             return {};
-        object.setupBuffers(pins, block);
+        const std::vector<int32_t> sizes = blocks.empty() ? std::vector<int32_t>{block} : blocks;
+        object.setupBuffers(pins, *std::max_element(sizes.begin(), sizes.end()));
         object.prepare();
-        std::vector<float> out;
-        for (int32_t start = 0; start < frames; start += block) {
-            const int32_t n = std::min(block, frames - start);
-            for (auto& input : inputs)
-                std::memcpy(object.buffer(input.first), input.second.data() + start, sizeof(float) * static_cast<size_t>(n));
-            EventList events;
-            for (const Value& v : values) {
-                if (v.time < start || v.time >= start + n)
-                    continue;
-                if (pins[static_cast<size_t>(v.pin)].type == kv::pinTypeBool)
-                    events.boolValue(v.time - start, v.pin, v.value != 0);
-                else
-                    events.value(v.time - start, v.pin, v.value);
+        // The buffers stay where they are from block to block: their places are looked up once,
+        // since one-frame blocks would otherwise spend most of their time in the look-ups.
+        std::vector<std::pair<const float*, float*>> feeds; // each input's samples, its buffer
+        for (auto& input : inputs)
+            feeds.push_back({input.second.data(), object.buffer(input.first)});
+        std::map<int32_t, std::vector<float>> out;
+        std::vector<std::pair<const float*, float*>> taps; // each output's buffer, its samples
+        for (int32_t pin = 0; pin < static_cast<int32_t>(pins.size()); ++pin)
+            if (pins[static_cast<size_t>(pin)].direction == kv::pinOut) {
+                out[pin].resize(static_cast<size_t>(frames));
+                taps.push_back({object.buffer(pin), out[pin].data()});
             }
-            object.process(n, events);
-            out.insert(out.end(), object.buffer(outputPin), object.buffer(outputPin) + n);
+        size_t next = 0;
+        for (int32_t start = 0; start < frames;) {
+            const int32_t n = std::min(sizes[next++ % sizes.size()], frames - start);
+            for (const auto& feed : feeds)
+                std::memcpy(feed.second, feed.first + start, sizeof(float) * static_cast<size_t>(n));
+            const auto inBlock = [&](const Value& v) { return v.time >= start && v.time < start + n; };
+            // A block without values takes one empty list: a list made for every block costs
+            // more than rendering a one-frame block, under the sanitizers.
+            static const EventList none;
+            if (std::none_of(values.begin(), values.end(), inBlock)) {
+                object.process(n, none);
+            } else {
+                EventList events;
+                for (const Value& v : values) {
+                    if (!inBlock(v))
+                        continue;
+                    if (pins[static_cast<size_t>(v.pin)].type == kv::pinTypeBool)
+                        events.boolValue(v.time - start, v.pin, v.value != 0);
+                    else
+                        events.value(v.time - start, v.pin, v.value);
+                }
+                object.process(n, events);
+            }
+            for (const auto& tap : taps)
+                std::memcpy(tap.second + start, tap.first, sizeof(float) * static_cast<size_t>(n));
+            start += n;
         }
         EXPECT_EQ("", object.guardDamage());
         return out;
