@@ -197,6 +197,8 @@ struct DpwOscillator {
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
+        if (n < 1)
+            return; // a chunk has a frame at least; said here, the last wave phase is always set
         float e[chunkSize], w[chunkSize];
         int32_t primedAt[chunkSize];
         int32_t primes = 0;
