@@ -21,10 +21,12 @@ inline float sineOfPhase(float g)
     return fastSin(((0.5f - g) * 3.1415927f) * 2.0f) * 0.5f;
 }
 
-// The sine of a wave phase c moved by the modulation d, wrapped once.
+// The sine of a wave phase c moved by the modulation d, wrapped once. A NaN phase (from a NaN
+// offset) passes on as it is, whatever d holds: a sum of two NaNs would give the one the
+// compiler happens to put first.
 inline float modulatedSine(float c, float d)
 {
-    float g = floorFrac(d) + c;
+    float g = std::isnan(c) ? c : floorFrac(d) + c;
     if (g > 1.0f)
         g = g - 1.0f;
     return sineOfPhase(g);
@@ -119,12 +121,9 @@ struct PmSine {
         PhaseEngine e = engine;
         e.step(reset);
         float phase[chunkSize];
-        // Not forced inline: inlined here, the compiler swaps the operands of the sines' sums,
-        // and where both are NaN (a NaN offset with an infinite modulation) the other NaN, of
-        // the other sign, would come out.
         walkChunks(
             frames,
-            [&](const Chunk& c, const float* o, const float* d, const float* m, float* y) {
+            [&](const Chunk& c, const float* o, const float* d, const float* m, float* y) __attribute__((always_inline)) {
                 phase[0] = e.phase;
                 for (int32_t i = 1; i < c.frames; ++i)
                     phase[i] = e.phase = advancePhase(e.phase, e.increment);
