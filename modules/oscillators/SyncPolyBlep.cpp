@@ -52,6 +52,6 @@ void polyBlep::renderWave(int32_t frames)
             x[i] = 10.0f * pitchIn[start + i];
             y[i] = 10.0f * syncIn[start + i];
         }
-        voice.renderMoving<Waveform, false>(x, y, widthIn + start, resetIn + start, mods, out + start, n, false, rate);
+        voice.renderMoving<Waveform, false>(x, y, widthIn + start, resetIn + start, mods, out + start, n, false, rate, heldRatio);
     }
 }
