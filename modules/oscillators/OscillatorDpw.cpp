@@ -67,8 +67,8 @@ osc::DpwSyncStep OscillatorDpwSync::currentStep() const
 // from them four at a time, and where a sample takes no change, the last step in its place.
 void OscillatorDpwSync::takeSteps(osc::DpwSyncSteps& k, const float* pitchIn, const float* syncIn, int32_t n)
 {
-    alignas(16) float x[64], y[64];
-    bool changes[64];
+    alignas(16) float x[osc::chunkSize], y[osc::chunkSize];
+    bool changes[osc::chunkSize];
     bool everyChange = true;
     for (int32_t i = 0; i < n; ++i) {
         changes[i] = osc::takeOctaves(10.0f * pitchIn[i], 10.0f * syncIn[i], lastOctave, lastSyncOctave);
@@ -148,7 +148,7 @@ float OscillatorDpwSync::sample(float resetSample, float mod, float widthSample,
 }
 
 // Pitch and sync held over the span: taken at its first sample, they change nothing after it.
-// Otherwise the steps of each chunk of 64 samples are formed before its samples.
+// Otherwise the steps of each chunk are formed before its samples.
 template <int Waveform>
 void OscillatorDpwSync::renderWave(int32_t frames)
 {
@@ -167,10 +167,12 @@ void OscillatorDpwSync::renderWave(int32_t frames)
         return;
     }
     osc::DpwSyncSteps k;
-    for (int32_t start = 0; start < frames; start += 64) {
-        const int32_t n = frames - start < 64 ? frames - start : 64;
-        takeSteps(k, pitchIn + start, syncIn + start, n);
-        for (int32_t i = 0; i < n; ++i)
-            out[start + i] = sample<Waveform>(resetIn[start + i], modIn[start + i], widthIn[start + i], k.at(i));
-    }
+    osc::walkChunks(
+        frames,
+        [&](const osc::Chunk& c, const float* p, const float* s, const float* r, const float* m, const float* w, float* o) __attribute__((always_inline)) {
+            takeSteps(k, p, s, c.frames);
+            for (int32_t i = 0; i < c.frames; ++i)
+                o[i] = sample<Waveform>(r[i], m[i], w[i], k.at(i));
+        },
+        pitchIn, syncIn, resetIn, modIn, widthIn, out);
 }

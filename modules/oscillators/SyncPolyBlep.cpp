@@ -41,17 +41,18 @@ void polyBlep::renderWave(int32_t frames)
         }
         return;
     }
-    constexpr int32_t chunk = osc::SyncShapeChunk::size;
-    float mods[chunk];
-    float x[chunk];
-    float y[chunk];
-    for (int32_t start = 0; start < frames; start += chunk) {
-        const int32_t n = frames - start < chunk ? frames - start : chunk;
-        for (int32_t i = 0; i < n; ++i) {
-            mods[i] = osc::keepFinite(modIn[start + i], lastMod);
-            x[i] = 10.0f * pitchIn[start + i];
-            y[i] = 10.0f * syncIn[start + i];
-        }
-        voice.renderMoving<Waveform, false>(x, y, widthIn + start, resetIn + start, mods, out + start, n, false, rate, heldRatio);
-    }
+    float mods[osc::chunkSize];
+    float x[osc::chunkSize];
+    float y[osc::chunkSize];
+    osc::walkChunks(
+        frames,
+        [&](const osc::Chunk& c, const float* p, const float* s, const float* w, const float* r, const float* m, float* o) __attribute__((always_inline)) {
+            for (int32_t i = 0; i < c.frames; ++i) {
+                mods[i] = osc::keepFinite(m[i], lastMod);
+                x[i] = 10.0f * p[i];
+                y[i] = 10.0f * s[i];
+            }
+            voice.renderMoving<Waveform, false>(x, y, w, r, mods, o, c.frames, false, rate, heldRatio);
+        },
+        pitchIn, syncIn, widthIn, resetIn, modIn, out);
 }

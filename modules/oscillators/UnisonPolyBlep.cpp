@@ -40,43 +40,46 @@ void UnisonPolyBlep::renderWave(int32_t frames)
     // forms it, and each voice runs with its state in locals. Each voice sees the reset edge
     // against its own last sample, so a voice brought back by a larger count catches an edge
     // that is still high.
-    constexpr int32_t chunk = osc::SyncShapeChunk::size;
-    float mods[chunk];
-    float sum[chunk];
-    float centre[chunk];
-    float step[chunk];
-    float x[chunk];
-    float y[chunk];
-    for (int32_t start = 0; start < frames; start += chunk) {
-        const int32_t n = frames - start < chunk ? frames - start : chunk;
-        for (int32_t i = 0; i < n; ++i) {
-            mods[i] = osc::keepFinite(modIn[start + i], lastMod);
-            sum[i] = 0.0f;
-        }
-        if (inputsHeld) {
-            const float heldCentre = 10.0f * pitchIn[0];
-            const float heldStep = detuneIn[0] * detuneScale;
-            for (int32_t v = 0; v < count; ++v) {
-                const float xv = (static_cast<float>(v) + spread) * heldStep + heldCentre;
-                if (span.zero)
-                    voice[v].renderHeld<Waveform, true, true>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn + start, false, mods, sum, n, true, rate);
-                else
-                    voice[v].renderHeld<Waveform, true, false>(start == 0, xv, 10.0f * syncIn[0], widthIn[0], resetIn + start, !span.held, mods, sum, n, true, rate);
-            }
-        } else {
-            for (int32_t i = 0; i < n; ++i) {
-                centre[i] = 10.0f * pitchIn[start + i];
-                step[i] = detuneIn[start + i] * detuneScale;
-                y[i] = 10.0f * syncIn[start + i];
-            }
-            for (int32_t v = 0; v < count; ++v) {
-                const float offset = static_cast<float>(v) + spread;
+    float mods[osc::chunkSize];
+    float sum[osc::chunkSize];
+    float centre[osc::chunkSize];
+    float step[osc::chunkSize];
+    float x[osc::chunkSize];
+    float y[osc::chunkSize];
+    osc::walkChunks(
+        frames,
+        [&](const osc::Chunk& c, const float* p, const float* d, const float* s, const float* w, const float* r, const float* m, float* o)
+            __attribute__((always_inline)) {
+                const int32_t n = c.frames;
+                for (int32_t i = 0; i < n; ++i) {
+                    mods[i] = osc::keepFinite(m[i], lastMod);
+                    sum[i] = 0.0f;
+                }
+                if (inputsHeld) {
+                    const float heldCentre = 10.0f * pitchIn[0];
+                    const float heldStep = detuneIn[0] * detuneScale;
+                    for (int32_t v = 0; v < count; ++v) {
+                        const float xv = (static_cast<float>(v) + spread) * heldStep + heldCentre;
+                        if (span.zero)
+                            voice[v].renderHeld<Waveform, true, true>(c.first, xv, 10.0f * syncIn[0], widthIn[0], r, false, mods, sum, n, true, rate);
+                        else
+                            voice[v].renderHeld<Waveform, true, false>(c.first, xv, 10.0f * syncIn[0], widthIn[0], r, !span.held, mods, sum, n, true, rate);
+                    }
+                } else {
+                    for (int32_t i = 0; i < n; ++i) {
+                        centre[i] = 10.0f * p[i];
+                        step[i] = d[i] * detuneScale;
+                        y[i] = 10.0f * s[i];
+                    }
+                    for (int32_t v = 0; v < count; ++v) {
+                        const float offset = static_cast<float>(v) + spread;
+                        for (int32_t i = 0; i < n; ++i)
+                            x[i] = offset * step[i] + centre[i];
+                        voice[v].renderMoving<Waveform, true>(x, y, w, r, mods, sum, n, true, rate, heldRatio);
+                    }
+                }
                 for (int32_t i = 0; i < n; ++i)
-                    x[i] = offset * step[i] + centre[i];
-                voice[v].renderMoving<Waveform, true>(x, y, widthIn + start, resetIn + start, mods, sum, n, true, rate, heldRatio);
-            }
-        }
-        for (int32_t i = 0; i < n; ++i)
-            out[start + i] = sum[i];
-    }
+                    o[i] = sum[i];
+            },
+        pitchIn, detuneIn, syncIn, widthIn, resetIn, modIn, out);
 }

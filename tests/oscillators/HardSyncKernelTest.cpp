@@ -187,7 +187,7 @@ int countChunkMismatches(const VoiceRun& run, std::mt19937& random, const Enable
     SyncBlepVoice sampled;
     SyncBlepVoice chunked;
     const int32_t frames = static_cast<int32_t>(run.x.size());
-    std::uniform_int_distribution<int32_t> length(1, SyncShapeChunk::size);
+    std::uniform_int_distribution<int32_t> length(1, chunkSize);
     std::uniform_int_distribution<int> waveforms(0, 3);
     int bad = 0;
     for (int32_t start = 0; start < frames;) {

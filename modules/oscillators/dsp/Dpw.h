@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PolyBlep.h"
+#include "Chunks.h"
 #include "Spans.h"
 
 namespace osc {
@@ -196,8 +197,8 @@ struct DpwOscillator {
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
-        float e[64], w[64];
-        int32_t primedAt[64];
+        float e[chunkSize], w[chunkSize];
+        int32_t primedAt[chunkSize];
         int32_t primes = 0;
         float p = phase;
         for (int32_t i = 0; i < n; ++i) {
@@ -222,7 +223,7 @@ struct DpwOscillator {
             return;
         }
         const float* scale = k.values[1];
-        float square[65], square2[65];
+        float square[chunkSize + 1], square2[chunkSize + 1];
         square[0] = ramp.previousSquare;
         square2[0] = ramp.previousSquare2;
         for (int32_t i = 0; i < n; ++i) {
@@ -279,31 +280,34 @@ struct DpwOscillator {
     {
         const float scale = step.dpwScale;
         const float lead = DpwRamp::lead(lastWidth);
-        float e[64], square[65], square2[65];
-        for (int32_t start = 0; start < frames; start += 64) {
-            const int32_t n = frames - start < 64 ? frames - start : 64;
-            for (int32_t i = 0; i < n; ++i) {
-                phase = advancePhase(phase, step.increment);
-                e[i] = modulatedPhase<true>(phase, mod[start + i]);
-            }
-            square[0] = ramp.previousSquare;
-            square2[0] = ramp.previousSquare2;
-            for (int32_t i = 0; i < n; ++i) {
-                square[i + 1] = dpwSquare(e[i]);
+        float e[chunkSize], square[chunkSize + 1], square2[chunkSize + 1];
+        walkChunks(
+            frames,
+            [&](const Chunk& c, const float* m, float* o) __attribute__((always_inline)) {
+                const int32_t n = c.frames;
+                for (int32_t i = 0; i < n; ++i) {
+                    phase = advancePhase(phase, step.increment);
+                    e[i] = modulatedPhase<true>(phase, m[i]);
+                }
+                square[0] = ramp.previousSquare;
+                square2[0] = ramp.previousSquare2;
+                for (int32_t i = 0; i < n; ++i) {
+                    square[i + 1] = dpwSquare(e[i]);
+                    if (Waveform == 1)
+                        square2[i + 1] = dpwSquare(floorFrac<true>(lead + e[i]));
+                }
+                for (int32_t i = 0; i < n; ++i) {
+                    if (Waveform == 0)
+                        o[i] = (square[i + 1] - square[i]) * scale;
+                    else
+                        o[i] = (square[i + 1] - square[i]) * scale - (square2[i + 1] - square2[i]) * scale;
+                }
+                ramp.previousSquare = square[n];
                 if (Waveform == 1)
-                    square2[i + 1] = dpwSquare(floorFrac<true>(lead + e[i]));
-            }
-            for (int32_t i = 0; i < n; ++i) {
-                if (Waveform == 0)
-                    out[start + i] = (square[i + 1] - square[i]) * scale;
-                else
-                    out[start + i] = (square[i + 1] - square[i]) * scale - (square2[i + 1] - square2[i]) * scale;
-            }
-            ramp.previousSquare = square[n];
-            if (Waveform == 1)
-                ramp.previousSquare2 = square2[n];
-            wavePhase = e[n - 1];
-        }
+                    ramp.previousSquare2 = square2[n];
+                wavePhase = e[n - 1];
+            },
+            mod, out);
     }
 
     // Pitch and reset held at one value over the span: the first sample takes them (and primes

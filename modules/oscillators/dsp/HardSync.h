@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Chunks.h"
+#include "Lanes.h"
 #include "PolyBlep.h"
 #include "Spans.h"
-#include "Lanes.h"
 
 namespace osc {
 
@@ -273,29 +274,27 @@ struct HeldSyncRatio {
 // the samples' serial phase loop, since none of them waits for a phase. The octave, sync and
 // width arrays are the inputs each sample recomputes from, the values in use.
 struct SyncShapeChunk {
-    static constexpr int32_t size = 64;
-
     // What a sample loads before it runs: nothing (it does not recompute), the values that
     // follow the pitch, those and the held ratio values, or every value from the arrays.
     enum class Load : uint8_t { none, pitch, pitchAndHeld, every };
 
-    alignas(16) float increment[size];
-    alignas(16) float oneMinusIncrement[size];
-    alignas(16) float inverseIncrement[size];
-    alignas(16) float syncRatio[size];
-    alignas(16) float inverseRatio[size];
-    alignas(16) float wrapCount[size];
-    alignas(16) float pulseWrapCount[size];
-    alignas(16) float syncFraction[size];
-    alignas(16) float dcOffset[size];
-    alignas(16) float masterReach[size];
-    alignas(16) float slaveReach[size];
-    alignas(16) double toMaster[size];
-    alignas(16) float octave[size];     // the octave value in use, before the clamp
-    alignas(16) float syncOctave[size]; // the sync's octave value in use
-    alignas(16) float pulseWidth[size]; // the width in use
-    uint8_t changes[size / 4];          // per group of four, bit j: sample i + j recomputes
-    alignas(4) Load loads[size];        // what each sample loads
+    alignas(16) float increment[chunkSize];
+    alignas(16) float oneMinusIncrement[chunkSize];
+    alignas(16) float inverseIncrement[chunkSize];
+    alignas(16) float syncRatio[chunkSize];
+    alignas(16) float inverseRatio[chunkSize];
+    alignas(16) float wrapCount[chunkSize];
+    alignas(16) float pulseWrapCount[chunkSize];
+    alignas(16) float syncFraction[chunkSize];
+    alignas(16) float dcOffset[chunkSize];
+    alignas(16) float masterReach[chunkSize];
+    alignas(16) float slaveReach[chunkSize];
+    alignas(16) double toMaster[chunkSize];
+    alignas(16) float octave[chunkSize];     // the octave value in use, before the clamp
+    alignas(16) float syncOctave[chunkSize]; // the sync's octave value in use
+    alignas(16) float pulseWidth[chunkSize]; // the width in use
+    uint8_t changes[chunkSize / 4];          // per group of four, bit j: sample i + j recomputes
+    alignas(4) Load loads[chunkSize];        // what each sample loads
 
     // Samples i .. i + 3's master octave values, held at the octave limit.
     __m128 masterOctave(int32_t i, const EnabledRate& rate) const
@@ -588,9 +587,10 @@ struct SyncBlepVoice : SyncShape {
     }
 
     // n (at most a chunk) samples whose octave values x and y, width p and reset move: the
-    // inputs are taken first, then every group of four that recomputes forms its values in one
-    // pass, then the samples run, each loading only what its recomputation changed, with the
-    // voice's state in locals. While the sync and the width hold over the chunk, their values
+    // inputs are taken first, four samples at a time when they are all finite and no zero
+    // changes sign (takeFiniteInputs), otherwise sample by sample (takeEachInput); then every
+    // group of four that recomputes forms its values in one pass, then the samples run, each
+    // loading only what its recomputation changed, with the voice's state in locals. While the sync and the width hold over the chunk, their values
     // come from heldRatio, which the voices of a unison share.
     template <int Waveform, bool Accumulate>
     void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PhaseEngine.h"
+#include "Chunks.h"
 #include "Spans.h"
 
 namespace osc {
@@ -97,12 +98,15 @@ struct PmSine {
     void renderWithoutFeedback(const float* pitch, const float* multiplier, const float* reset, const float* offset, const float* depth,
                                const float* mod, float* out, int32_t frames, const SpanRate& rate)
     {
-        float phase[64];
-        for (int32_t start = 0; start < frames; start += 64) {
-            const int32_t n = frames - start < 64 ? frames - start : 64;
-            stepPhases(pitch + start, multiplier + start, reset + start, phase, n, rate);
-            sinesWithoutFeedback(phase, offset + start, depth + start, mod + start, out + start, n);
-        }
+        float phase[chunkSize];
+        walkChunks(
+            frames,
+            [&](const Chunk& c, const float* p, const float* k, const float* r, const float* o, const float* d, const float* m, float* y)
+                __attribute__((always_inline)) {
+                    stepPhases(p, k, r, phase, c.frames, rate);
+                    sinesWithoutFeedback(phase, o, d, m, y, c.frames);
+                },
+            pitch, multiplier, reset, offset, depth, mod, out);
         keepLastOutput(out[frames - 1]);
     }
 
@@ -114,16 +118,21 @@ struct PmSine {
         takePitch(pitch, multiplier, rate);
         PhaseEngine e = engine;
         e.step(reset);
-        float phase[64];
-        for (int32_t start = 0; start < frames; start += 64) {
-            const int32_t n = frames - start < 64 ? frames - start : 64;
-            phase[0] = e.phase;
-            for (int32_t i = 1; i < n; ++i)
-                phase[i] = e.phase = advancePhase(e.phase, e.increment);
-            sinesWithoutFeedback(phase, offset + start, depth + start, mod + start, out + start, n);
-            if (start + n < frames)
-                e.phase = advancePhase(e.phase, e.increment);
-        }
+        float phase[chunkSize];
+        // Not forced inline: inlined here, the compiler swaps the operands of the sines' sums,
+        // and where both are NaN (a NaN offset with an infinite modulation) the other NaN, of
+        // the other sign, would come out.
+        walkChunks(
+            frames,
+            [&](const Chunk& c, const float* o, const float* d, const float* m, float* y) {
+                phase[0] = e.phase;
+                for (int32_t i = 1; i < c.frames; ++i)
+                    phase[i] = e.phase = advancePhase(e.phase, e.increment);
+                sinesWithoutFeedback(phase, o, d, m, y, c.frames);
+                if (!c.last)
+                    e.phase = advancePhase(e.phase, e.increment);
+            },
+            offset, depth, mod, out);
         engine = e;
         keepLastOutput(out[frames - 1]);
     }

@@ -7,6 +7,7 @@
 
 #include "Lanes.h"
 #include "Math.h"
+#include "Chunks.h"
 #include "Spans.h"
 
 namespace osc {
@@ -167,7 +168,7 @@ struct BlepOscillator {
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
-        float e[64];
+        float e[chunkSize];
         float p = phase;
         for (int32_t i = 0; i < n; ++i) {
             if (resetEdge(reset[i], lastReset))
@@ -203,15 +204,17 @@ struct BlepOscillator {
             // its samples in a loop where none waits for another, which vectorises. From a phase
             // in [0, 1] an increment below 1 keeps every phase there, and a phase of exactly 1
             // moved by a zero has the fraction +0.
-            float phases[64];
-            for (int32_t start = 0; start < frames; start += 64) {
-                const int32_t n = frames - start < 64 ? frames - start : 64;
-                for (int32_t i = 0; i < n; ++i)
-                    phases[i] = p = advancePhase(p, k.increment);
-                for (int32_t i = 0; i < n; ++i)
-                    out[start + i] = wave<Waveform, true>(choose(phases[i] < 1.0f, phases[i], 0.0f), width[start + i], k);
-                e = choose(p < 1.0f, p, 0.0f);
-            }
+            float phases[chunkSize];
+            walkChunks(
+                frames,
+                [&](const Chunk& c, const float* w, float* o) __attribute__((always_inline)) {
+                    for (int32_t i = 0; i < c.frames; ++i)
+                        phases[i] = p = advancePhase(p, k.increment);
+                    for (int32_t i = 0; i < c.frames; ++i)
+                        o[i] = wave<Waveform, true>(choose(phases[i] < 1.0f, phases[i], 0.0f), w[i], k);
+                    e = choose(p < 1.0f, p, 0.0f);
+                },
+                width, out);
         } else {
             for (int32_t i = 0; i < frames; ++i) {
                 p = advancePhase(p, k.increment);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Chunks.h"
 #include "Lanes.h"
 #include "Math.h"
 
@@ -78,7 +79,7 @@ template <class V, float V::*... fields>
 struct IncrementArrays {
     using Value = V;
 
-    alignas(16) float values[sizeof...(fields)][64];
+    alignas(16) float values[sizeof...(fields)][chunkSize];
 
     float* array(int32_t f) { return values[f]; }
 
@@ -97,7 +98,7 @@ struct IncrementArrays {
     }
 };
 
-// The increments of a chunk of at most 64 samples of a moving pitch, as a kernel that takes its
+// The increments of a chunk (at most chunkSize samples) of a moving pitch, as a kernel that takes its
 // pitch sample by sample would hold them at each sample. Increments (one array per value, see
 // BlepIncrements) forms each sample's increment from its own octave value, four samples at a
 // time; where a sample would not recompute (a NaN or infinite octave value, or one equal to the
@@ -144,23 +145,25 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
 }
 
 // A span of a phase oscillator kernel whose pitch or reset moves, every input read at every
-// sample, in chunks of at most 64 samples: the increments of a chunk first (takeIncrements),
-// then its samples (the kernel's renderChunk), whose serial chain is the phase.
+// sample, chunk by chunk: the increments of a chunk first (takeIncrements), then its samples
+// (the kernel's renderChunk), whose serial chain is the phase.
 template <int Waveform, class Kernel, class Rate>
 void renderMoving(Kernel& kernel, const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const Rate& rate)
 {
     Kernel s = kernel; // a local, so that writes to out cannot make the state reload
     typename Kernel::Increments k;
-    for (int32_t start = 0; start < frames; start += 64) {
-        const int32_t n = frames - start < 64 ? frames - start : 64;
-        s.takeIncrements(k, pitch + start, n, rate);
-        s.template renderChunk<Waveform>(k, reset + start, mod + start, width + start, out + start, n);
-    }
+    walkChunks(
+        frames,
+        [&](const Chunk& c, const float* p, const float* r, const float* m, const float* w, float* o) __attribute__((always_inline)) {
+            s.takeIncrements(k, p, c.frames, rate);
+            s.template renderChunk<Waveform>(k, r, m, w, o, c.frames);
+        },
+        pitch, reset, mod, width, out);
     kernel = s;
 }
 
-// One span of a phase oscillator kernel: sample by sample when the pitch or the reset moves,
-// otherwise the held loop, told whether the phase modulation is all zeros.
+// One span of a phase oscillator kernel: chunk by chunk when the pitch or the reset moves
+// (renderMoving), otherwise the held loop, told whether the phase modulation is all zeros.
 template <int Waveform, class Kernel, class Rate>
 void renderSpan(Kernel& kernel, const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames, const Rate& rate)
 {
