@@ -30,10 +30,24 @@ inline bool isEvenWhole(double k)
     return std::isfinite(half);
 }
 
-// What a hard-sync voice derives from its slave ratio and width alone. While the sync and the
-// width hold and the slave clamp does not bite, these keep their bits whatever the pitch does,
-// so a chunk (and every voice of a unison) forms them once.
+// What a hard-sync voice derives from its slave ratio and width alone (SyncShape's fields of the
+// same names). While the sync and the width hold and the slave clamp does not bite, these keep
+// their bits whatever the pitch does, so a chunk (and every voice of a unison) forms them once.
 struct SyncRatio {
+    float syncRatio = 0.0f;
+    float inverseRatio = 0.0f;
+    float wrapCount = 0.0f;
+    float pulseWrapCount = 0.0f;
+    float syncFraction = 0.0f;
+    float pulseWidth = 0.0f;
+    float dcOffset = 0.0f;
+    double toMaster = 0.0;
+};
+
+// What a hard-sync voice derives from its pitch, sync and width at a recomputation, and the
+// waveform formed from it at a wave phase. The output value spans -1 .. +1; the modules halve it.
+struct SyncShape {
+    BlepIncrement blep;
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
     float inverseRatio = 0.0f;   // 1 / r
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
@@ -41,17 +55,24 @@ struct SyncRatio {
     float syncFraction = 0.0f;   // fr = r - floor(r), where the slave stands at the restart
     float pulseWidth = 0.0f;     // p in use: the last finite width, as it came
     float dcOffset = 0.0f;       // minus the mean of the naive slave saw over a master cycle
+    float masterReach = 0.0f;    // beyond this from the master's wrap no restart term is non-zero
+    float slaveReach = 0.0f;     // the same in slave phase, from each slave step and corner
     // 1 / r in double: the correction positions are products with it, and the float 1 / r
     // would move them.
     double toMaster = 0.0;
-};
 
-// What a hard-sync voice derives from its pitch, sync and width at a recomputation, and the
-// waveform formed from it at a wave phase. The output value spans -1 .. +1; the modules halve it.
-struct SyncShape : SyncRatio {
-    BlepIncrement blep;
-    float masterReach = 0.0f; // beyond this from the master's wrap no restart term is non-zero
-    float slaveReach = 0.0f;  // the same in slave phase, from each slave step and corner
+    // Takes the values that follow the ratio and width alone.
+    void takeRatio(const SyncRatio& v)
+    {
+        syncRatio = v.syncRatio;
+        inverseRatio = v.inverseRatio;
+        wrapCount = v.wrapCount;
+        pulseWrapCount = v.pulseWrapCount;
+        syncFraction = v.syncFraction;
+        pulseWidth = v.pulseWidth;
+        dcOffset = v.dcOffset;
+        toMaster = v.toMaster;
+    }
 
     // polyBLEP residual with the master increment at the wrapped master phase t.
     float residual(float t) const
@@ -418,7 +439,7 @@ struct SyncShapeChunk {
             loadPitch(i, s);
         else if (l == Load::pitchAndHeld) {
             loadPitch(i, s);
-            static_cast<SyncRatio&>(s) = held->values;
+            s.takeRatio(held->values);
         } else if (l == Load::every)
             load(i, s);
     }
@@ -593,7 +614,7 @@ struct SyncBlepVoice : SyncShape {
     // loading only what its recomputation changed, with the voice's state in locals. While the sync and the width hold over the chunk, their values
     // come from heldRatio, which the voices of a unison share.
     template <int Waveform, bool Accumulate>
-    void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
+    [[gnu::noinline]] void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
                       const EnabledRate& rate, HeldSyncRatio& heldRatio)
     {
         if (n < 1)
@@ -604,17 +625,19 @@ struct SyncBlepVoice : SyncShape {
             takeEachInput<Waveform>(x, y, p, n, chunk, held);
         const HeldSyncRatio* heldValues = held ? &heldRatio.take(chunk.syncOctave[0], chunk.pulseWidth[0], Waveform) : nullptr;
         chunk.formChanges(n, Waveform, heldValues, rate);
+        SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
         float e = wavePhase;
         float lastR = lastReset;
         for (int32_t i = 0; i < n; ++i) {
-            chunk.take(i, *this, heldValues);
+            chunk.take(i, s, heldValues);
             if (resetEdge(reset[i], lastR))
                 ph = 0.0f;
-            ph = advancePhase(ph, blep.increment);
+            ph = advancePhase(ph, s.blep.increment);
             e = modulatedPhase<false>(ph, mod[i]);
-            put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
+            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
         }
+        static_cast<SyncShape&>(*this) = s;
         phase = ph;
         wavePhase = e;
         lastReset = lastR;
@@ -634,7 +657,7 @@ struct SyncBlepVoice : SyncShape {
     // reset samples; unless resetMoves, it holds one value too and only its first sample of the
     // span is read. ModZero: every mod sample of the span is +0 or -0 (the reset held).
     template <int Waveform, bool Accumulate, bool ModZero>
-    void renderHeld(bool first, float x, float y, float p, const float* reset, bool resetMoves, const float* mod, float* out, int32_t n,
+    [[gnu::noinline]] void renderHeld(bool first, float x, float y, float p, const float* reset, bool resetMoves, const float* mod, float* out, int32_t n,
                     bool withDcOffset, const EnabledRate& rate)
     {
         int32_t i = 0;
@@ -642,15 +665,16 @@ struct SyncBlepVoice : SyncShape {
             put<Accumulate>(out, 0, next<Waveform>(x, y, p, reset[0], mod[0], withDcOffset, rate));
             i = 1;
         }
+        const SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
         float e = wavePhase;
         float lastR = lastReset;
         for (; i < n; ++i) {
             if (resetMoves && resetEdge(reset[i], lastR))
                 ph = 0.0f;
-            ph = advancePhase(ph, blep.increment);
+            ph = advancePhase(ph, s.blep.increment);
             e = modulatedPhase<ModZero>(ph, mod[i]);
-            put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
+            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
         }
         phase = ph;
         wavePhase = e;
