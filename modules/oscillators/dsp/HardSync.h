@@ -643,15 +643,6 @@ struct SyncBlepVoice : SyncShape {
         lastReset = lastR;
     }
 
-    // The same with ratio values of its own.
-    template <int Waveform, bool Accumulate>
-    void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
-                      const EnabledRate& rate)
-    {
-        HeldSyncRatio heldRatio;
-        renderMoving<Waveform, Accumulate>(x, y, p, reset, mod, out, n, withDcOffset, rate, heldRatio);
-    }
-
     // n samples of a span whose octave values x and y and width p hold one value: taken at the
     // span's first sample (first), after which they change nothing. reset holds the chunk's
     // reset samples; unless resetMoves, it holds one value too and only its first sample of the
