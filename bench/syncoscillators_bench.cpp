@@ -10,7 +10,8 @@ namespace {
 struct Setting {
     int32_t pin;
     float value;
-    bool moving; // noise around value, so every sample differs
+    bool moving;                  // noise around value, so every sample differs
+    bool equalNeighbours = false; // and moving, with two pairs of equal neighbours in each block
 };
 
 void runGenerator(benchmark::State& state, const std::u16string& identifier, std::initializer_list<std::pair<int32_t, int32_t>> values,
@@ -25,9 +26,12 @@ void runGenerator(benchmark::State& state, const std::u16string& identifier, std
     for (const auto& v : values)
         module.setValue(v.first, v.second);
     for (const Setting& s : inputs) {
-        if (s.moving)
+        if (s.moving) {
             module.setMovingInput(s.pin, s.value, static_cast<uint32_t>(s.pin) + 11);
-        else
+            if (s.equalNeighbours) // as a slow or quantised modulation gives them
+                for (int32_t i : {13, 40})
+                    module.buffer(s.pin)[i + 1] = module.buffer(s.pin)[i];
+        } else
             module.setInput(s.pin, s.value);
     }
     module.run(state);
@@ -44,12 +48,17 @@ void blepSyncSawMovingPitch(benchmark::State& state) { runGenerator(state, u"Vel
 void blepSyncPulseMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 1}}, {{2, 0.5f, true}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
 void blepSyncTriangleMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 2}}, {{2, 0.5f, true}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
 void blepSyncSawMovingSync(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, true}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+void blepSyncSawMovingPitchEqualNeighbours(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, true, true}, {3, 0.13f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
+// The slave clamped at half the sample rate, so that its ratio follows the pitch.
+void blepSyncSawClampedMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, true}, {3, 0.7644f, false}, {4, 0.3f, false}, {5, 0.0f, false}, {6, 0.0f, false}}); }
 void blepSyncSawMovingReset(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator polyBLEP", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.3f, false}, {5, -0.5f, true}, {6, 0.0f, false}}); }
 // Alpha: enable 0, variant 1, pitch 2, sync 3, width 4.
 void alphaGatedSaw(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Alpha", {{1, 0}}, {{2, 0.5f, false}, {3, 0.13f, false}, {4, 0.4f, false}}); }
 // Unison polyBLEP: enable 0, wave 1, voices 2, pitch 3, detune 4, sync 5, width 6, reset 7, mod 8.
 void unisonBlepNineSteady(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
 void unisonBlepNineMovingDetune(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, true}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepNineMovingSync(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, false}, {5, 0.13f, true}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
+void unisonBlepNinePulsesMovingWidth(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 1}, {2, 9}}, {{3, 0.5f, false}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, true}, {7, 0.0f, false}, {8, 0.0f, false}}); }
 void unisonBlepNineMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 9}}, {{3, 0.5f, true}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
 void unisonBlepNineTrianglesMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 2}, {2, 9}}, {{3, 0.5f, true}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
 void unisonBlepOneMovingPitch(benchmark::State& state) { runGenerator(state, u"Velna-Oscillator Unison polyBLEP", {{1, 0}, {2, 1}}, {{3, 0.5f, true}, {4, 1.0f, false}, {5, 0.13f, false}, {6, 0.3f, false}, {7, 0.0f, false}, {8, 0.0f, false}}); }
@@ -69,10 +78,14 @@ BENCHMARK(blepSyncSawMovingPitch)->Name("polyBlep/saw_sync_0.13_moving_pitch");
 BENCHMARK(blepSyncPulseMovingPitch)->Name("polyBlep/pulse_sync_0.13_moving_pitch");
 BENCHMARK(blepSyncTriangleMovingPitch)->Name("polyBlep/triangle_sync_0.13_moving_pitch");
 BENCHMARK(blepSyncSawMovingSync)->Name("polyBlep/saw_moving_sync");
+BENCHMARK(blepSyncSawMovingPitchEqualNeighbours)->Name("polyBlep/saw_sync_0.13_moving_pitch_equal_neighbours");
+BENCHMARK(blepSyncSawClampedMovingPitch)->Name("polyBlep/saw_sync_0.7644_clamped_moving_pitch");
 BENCHMARK(blepSyncSawMovingReset)->Name("polyBlep/saw_moving_reset");
 BENCHMARK(alphaGatedSaw)->Name("OscillatorAlpha/gated_saw");
 BENCHMARK(unisonBlepNineSteady)->Name("UnisonPolyBlep/nine_voices");
 BENCHMARK(unisonBlepNineMovingDetune)->Name("UnisonPolyBlep/nine_voices_moving_detune");
+BENCHMARK(unisonBlepNineMovingSync)->Name("UnisonPolyBlep/nine_voices_moving_sync");
+BENCHMARK(unisonBlepNinePulsesMovingWidth)->Name("UnisonPolyBlep/nine_pulses_moving_width");
 BENCHMARK(unisonBlepNineMovingPitch)->Name("UnisonPolyBlep/nine_voices_moving_pitch");
 BENCHMARK(unisonBlepNineTrianglesMovingPitch)->Name("UnisonPolyBlep/nine_triangles_moving_pitch");
 BENCHMARK(unisonBlepOneMovingPitch)->Name("UnisonPolyBlep/one_voice_moving_pitch");

@@ -52,7 +52,7 @@ void polyBlep::renderWave(int32_t frames)
                 x[i] = 10.0f * p[i];
                 y[i] = 10.0f * s[i];
             }
-            voice.renderMoving<Waveform, false>(x, y, w, r, mods, o, c.frames, false, rate);
+            voice.renderMoving<Waveform, false>(x, y, w, r, mods, o, c.frames, false, rate, heldRatio);
         },
         pitchIn, syncIn, widthIn, resetIn, modIn, out);
 }

@@ -24,5 +24,6 @@ private:
     AudioInPin phaseMod;
 
     osc::SyncBlepVoice voice;
+    osc::HeldSyncRatio heldRatio; // the ratio values of the sync and width while they hold
     float lastMod = 0.0f; // last finite phaseMod sample
 };

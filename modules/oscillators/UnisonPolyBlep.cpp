@@ -75,7 +75,7 @@ void UnisonPolyBlep::renderWave(int32_t frames)
                         const float offset = static_cast<float>(v) + spread;
                         for (int32_t i = 0; i < n; ++i)
                             x[i] = offset * step[i] + centre[i];
-                        voice[v].renderMoving<Waveform, true>(x, y, w, r, mods, sum, n, true, rate);
+                        voice[v].renderMoving<Waveform, true>(x, y, w, r, mods, sum, n, true, rate, heldRatio);
                     }
                 }
                 for (int32_t i = 0; i < n; ++i)

@@ -26,6 +26,7 @@ private:
     AudioInPin phaseMod;
 
     osc::SyncBlepVoice voice[maxVoices];
+    osc::HeldSyncRatio heldRatio; // the ratio values of the sync and width the voices share, while they hold
     int32_t voiceCount = 5;
     float detuneScale = 0.020833334f; // neighbours 1/48 octave apart per unit of detune
     float spread = 0.0f;              // offset of voice 0 in detune steps

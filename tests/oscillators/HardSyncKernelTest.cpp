@@ -128,11 +128,13 @@ struct VoiceRun {
     std::vector<float> x, y, p, reset, mod;
 };
 
-enum RunKind { smooth, stepped, hostileValues };
+enum RunKind { smooth, stepped, hostileValues, clampCrossings };
 
 // smooth: the pitch moves every sample; stepped: finite values from a small set (zeros of
 // either sign, values past the clamps) held for a few samples each, the width starting at the
-// value the voice's last width starts at; hostileValues: every kind of sample.
+// value the voice's last width starts at; hostileValues: every kind of sample; clampCrossings:
+// the pitch jumps every sample to either side of the slave clamp while the sync and the width
+// hold for hundreds of samples, the width stepping at other times than the sync.
 VoiceRun makeRun(std::mt19937& random, int32_t frames, RunKind kind)
 {
     VoiceRun run;
@@ -151,6 +153,12 @@ VoiceRun makeRun(std::mt19937& random, int32_t frames, RunKind kind)
             p = step(p);
         } else if (kind == smooth) {
             x = 5.0f + 0.1f * (unit(random) - 0.5f);
+        } else if (kind == clampCrossings) {
+            x = 5.0f + 6.5f * unit(random);
+            if (i % 700 == 699)
+                y = y == 1.3f ? 0.4f : 1.3f;
+            if (i % 300 == 299)
+                p = p == 0.3f ? 0.7f : 0.3f;
         }
         r = unit(random) < 0.05f ? 1.0f - r : r;
         run.x.push_back(x);
@@ -173,12 +181,12 @@ uint32_t stateBits(const SyncBlepVoice& v)
 
 // The same samples sample by sample (next) and as one moving chunk, both added to out.
 template <int Waveform>
-void renderBoth(SyncBlepVoice& sampled, SyncBlepVoice& chunked, const VoiceRun& run, size_t s, int32_t n, float* expected, float* got, bool withDcOffset,
-                const EnabledRate& rate)
+void renderBoth(SyncBlepVoice& sampled, SyncBlepVoice& chunked, HeldSyncRatio& heldRatio, const VoiceRun& run, size_t s, int32_t n, float* expected,
+                float* got, bool withDcOffset, const EnabledRate& rate)
 {
     for (size_t i = s; i < s + static_cast<size_t>(n); ++i)
         expected[i - s] += 0.5f * sampled.next<Waveform>(run.x[i], run.y[i], run.p[i], run.reset[i], run.mod[i], withDcOffset, rate);
-    chunked.renderMoving<Waveform, true>(&run.x[s], &run.y[s], &run.p[s], &run.reset[s], &run.mod[s], got, n, withDcOffset, rate);
+    chunked.renderMoving<Waveform, true>(&run.x[s], &run.y[s], &run.p[s], &run.reset[s], &run.mod[s], got, n, withDcOffset, rate, heldRatio);
 }
 
 // Mismatched samples and states after chunks of random lengths, each with a random waveform.
@@ -186,6 +194,7 @@ int countChunkMismatches(const VoiceRun& run, std::mt19937& random, const Enable
 {
     SyncBlepVoice sampled;
     SyncBlepVoice chunked;
+    HeldSyncRatio heldRatio; // kept from chunk to chunk, as the modules keep theirs
     const int32_t frames = static_cast<int32_t>(run.x.size());
     std::uniform_int_distribution<int32_t> length(1, chunkSize);
     std::uniform_int_distribution<int> waveforms(0, 3);
@@ -196,10 +205,10 @@ int countChunkMismatches(const VoiceRun& run, std::mt19937& random, const Enable
         std::vector<float> expected(static_cast<size_t>(n), 0.25f);
         std::vector<float> got(static_cast<size_t>(n), 0.25f);
         switch (waveforms(random)) {
-        case 0: renderBoth<0>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
-        case 1: renderBoth<1>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
-        case 2: renderBoth<2>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
-        default: renderBoth<3>(sampled, chunked, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        case 0: renderBoth<0>(sampled, chunked, heldRatio, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        case 1: renderBoth<1>(sampled, chunked, heldRatio, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        case 2: renderBoth<2>(sampled, chunked, heldRatio, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
+        default: renderBoth<3>(sampled, chunked, heldRatio, run, s, n, expected.data(), got.data(), withDcOffset, rate); break;
         }
         bad += stateBits(sampled) != stateBits(chunked);
         for (size_t i = 0; i < static_cast<size_t>(n); ++i)
@@ -213,13 +222,14 @@ int countChunkMismatches(const VoiceRun& run, std::mt19937& random, const Enable
 
 // A chunk of moving inputs, taken at once and recomputed four samples at a time, renders what
 // the voice renders sample by sample and leaves the same state behind, for smooth, stepped and
-// hostile inputs in chunks of every length, the waveform changing between chunks.
+// hostile inputs and pitches across the slave clamp in chunks of every length, the waveform changing between chunks and the held
+// ratio values kept from one chunk to the next.
 TEST(HardSyncKernel, MovingChunksMatchSampleBySample)
 {
     const EnabledRate rates[] = {{44100.0f, 1.0f / 44100.0f, octaveLimit(44100.0f)}, {96000.0f, 1.0f / 96000.0f, octaveLimit(96000.0f)}};
     std::mt19937 random(11);
     for (const EnabledRate& rate : rates)
-        for (RunKind kind : {smooth, stepped, hostileValues})
+        for (RunKind kind : {smooth, stepped, hostileValues, clampCrossings})
             for (bool dc : {false, true}) {
                 const VoiceRun run = makeRun(random, 6000, kind);
                 EXPECT_EQ(0, countChunkMismatches(run, random, rate, dc)) << "kind " << kind << " dc " << dc << " rate " << rate.sampleRate;

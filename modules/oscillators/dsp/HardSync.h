@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "Chunks.h"
 #include "Lanes.h"
@@ -29,6 +30,20 @@ inline bool isEvenWhole(double k)
     return std::isfinite(half);
 }
 
+// What a hard-sync voice derives from its slave ratio and width alone (SyncShape's fields of the
+// same names). While the sync and the width hold and the slave clamp does not bite, these keep
+// their bits whatever the pitch does, so a chunk (and every voice of a unison) forms them once.
+struct SyncRatio {
+    float syncRatio = 0.0f;
+    float inverseRatio = 0.0f;
+    float wrapCount = 0.0f;
+    float pulseWrapCount = 0.0f;
+    float syncFraction = 0.0f;
+    float pulseWidth = 0.0f;
+    float dcOffset = 0.0f;
+    double toMaster = 0.0;
+};
+
 // What a hard-sync voice derives from its pitch, sync and width at a recomputation, and the
 // waveform formed from it at a wave phase. The output value spans -1 .. +1; the modules halve it.
 struct SyncShape {
@@ -45,6 +60,19 @@ struct SyncShape {
     // 1 / r in double: the correction positions are products with it, and the float 1 / r
     // would move them.
     double toMaster = 0.0;
+
+    // Takes the values that follow the ratio and width alone.
+    void takeRatio(const SyncRatio& v)
+    {
+        syncRatio = v.syncRatio;
+        inverseRatio = v.inverseRatio;
+        wrapCount = v.wrapCount;
+        pulseWrapCount = v.pulseWrapCount;
+        syncFraction = v.syncFraction;
+        pulseWidth = v.pulseWidth;
+        dcOffset = v.dcOffset;
+        toMaster = v.toMaster;
+    }
 
     // polyBLEP residual with the master increment at the wrapped master phase t.
     float residual(float t) const
@@ -206,10 +234,71 @@ struct SyncShape {
     }
 };
 
+// SyncRatio's values for four lanes of slave ratio r and width p (waveform chooses what the
+// wrap count counts).
+struct SyncRatioLanes {
+    __m128 ratio;
+    __m128 inverse;
+    __m128 wrapCount;
+    __m128 pulseWrapCount;
+    __m128 fraction;
+    __m128 dcOffset;
+    __m128d toMasterLow;  // lanes 0 and 1
+    __m128d toMasterHigh; // lanes 2 and 3
+
+    SyncRatioLanes(__m128 r, __m128 p, int32_t waveform)
+    {
+        const __m128 one = _mm_set1_ps(1.0f);
+        ratio = r;
+        inverse = _mm_div_ps(one, r);
+        const __m128 n = lanes::floorWhole(r);
+        fraction = _mm_sub_ps(r, n);
+        const __m128d one2 = _mm_set1_pd(1.0);
+        toMasterLow = _mm_div_pd(one2, _mm_cvtps_pd(r));
+        toMasterHigh = _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r)));
+        dcOffset = _mm_mul_ps(_mm_sub_ps(fraction, _mm_mul_ps(fraction, fraction)), inverse);
+        pulseWrapCount = lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), p));
+        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
+        wrapCount = waveform == 2 ? corners : n;
+    }
+};
+
+// The ratio values of one sync octave value, width and waveform, formed once and kept while
+// they hold: every chunk of a voice whose sync and width hold takes them from here, and so do
+// all the voices of a unison, which share their sync and width.
+struct HeldSyncRatio {
+    SyncRatio values;
+    float syncOctave = 0.0f;
+    int32_t waveform = -1; // nothing formed yet
+
+    // The values of sync octave value y (unclamped), width p and waveform w.
+    const HeldSyncRatio& take(float y, float p, int32_t w)
+    {
+        if (w == waveform && bitsOf(y) == bitsOf(syncOctave) && bitsOf(p) == bitsOf(values.pulseWidth))
+            return *this;
+        const SyncRatioLanes s(lanes::fastPow2(_mm_set1_ps(y)), _mm_set1_ps(p), w);
+        values.syncRatio = _mm_cvtss_f32(s.ratio);
+        values.inverseRatio = _mm_cvtss_f32(s.inverse);
+        values.wrapCount = _mm_cvtss_f32(s.wrapCount);
+        values.pulseWrapCount = _mm_cvtss_f32(s.pulseWrapCount);
+        values.syncFraction = _mm_cvtss_f32(s.fraction);
+        values.pulseWidth = p;
+        values.dcOffset = _mm_cvtss_f32(s.dcOffset);
+        values.toMaster = _mm_cvtsd_f64(s.toMasterLow);
+        syncOctave = y;
+        waveform = w;
+        return *this;
+    }
+};
+
 // A chunk of recomputations, one array per derived value: formed four samples at a time before
-// the samples' serial phase loop, since none of them waits for a phase. The last three arrays
-// are the inputs each sample recomputes from.
+// the samples' serial phase loop, since none of them waits for a phase. The octave, sync and
+// width arrays are the inputs each sample recomputes from, the values in use.
 struct SyncShapeChunk {
+    // What a sample loads before it runs: nothing (it does not recompute), the values that
+    // follow the pitch, those and the held ratio values, or every value from the arrays.
+    enum class Load : uint8_t { none, pitch, pitchAndHeld, every };
+
     alignas(16) float increment[chunkSize];
     alignas(16) float oneMinusIncrement[chunkSize];
     alignas(16) float inverseIncrement[chunkSize];
@@ -225,49 +314,113 @@ struct SyncShapeChunk {
     alignas(16) float octave[chunkSize];     // the octave value in use, before the clamp
     alignas(16) float syncOctave[chunkSize]; // the sync's octave value in use
     alignas(16) float pulseWidth[chunkSize]; // the width in use
+    uint8_t changes[chunkSize / 4];          // per group of four, bit j: sample i + j recomputes
+    alignas(4) Load loads[chunkSize];        // what each sample loads
 
-    // The recomputation of samples i .. i + 3 from their inputs.
-    void form(int32_t i, int32_t waveform, const EnabledRate& rate)
+    // Samples i .. i + 3's master octave values, held at the octave limit.
+    __m128 masterOctave(int32_t i, const EnabledRate& rate) const
     {
         const __m128 maxOctave = _mm_set1_ps(rate.maxOctave);
-        __m128 x = _mm_load_ps(octave + i);
-        x = lanes::select(_mm_cmpgt_ps(x, maxOctave), maxOctave, x);
+        const __m128 x = _mm_load_ps(octave + i);
+        return lanes::select(_mm_cmpgt_ps(x, maxOctave), maxOctave, x);
+    }
+
+    // The values of samples i .. i + 3 that follow their held master octave values x alone;
+    // returns the master's reach.
+    __m128 formIncrement(int32_t i, __m128 x, const EnabledRate& rate)
+    {
         __m128 inc = _mm_mul_ps(_mm_mul_ps(lanes::fastPow2(x), _mm_set1_ps(baseFrequency)), _mm_set1_ps(rate.inverseSampleRate));
         inc = _mm_max_ps(inc, _mm_set1_ps(BlepIncrement::smallestIncrement)); // as BlepIncrement::set holds it
         _mm_store_ps(increment + i, inc);
         _mm_store_ps(inverseIncrement + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
         _mm_store_ps(oneMinusIncrement + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
-        // The slave stays at or below half the sample rate.
-        __m128 y = _mm_load_ps(syncOctave + i);
-        y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
-        const __m128 r = lanes::fastPow2(y);
-        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), r);
-        const __m128 n = lanes::floorWhole(r);
-        const __m128 fr = _mm_sub_ps(r, n);
-        _mm_store_ps(syncRatio + i, r);
-        const __m128d one2 = _mm_set1_pd(1.0);
-        _mm_store_pd(toMaster + i, _mm_div_pd(one2, _mm_cvtps_pd(r)));
-        _mm_store_pd(toMaster + i + 2, _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r))));
-        _mm_store_ps(inverseRatio + i, inverse);
-        _mm_store_ps(syncFraction + i, fr);
-        _mm_store_ps(dcOffset + i, _mm_mul_ps(_mm_sub_ps(fr, _mm_mul_ps(fr, fr)), inverse));
-        const __m128 one = _mm_set1_ps(1.0f);
-        _mm_store_ps(pulseWrapCount + i, lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), _mm_load_ps(pulseWidth + i))));
-        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
-        _mm_store_ps(wrapCount + i, waveform == 2 ? corners : n);
         // A correction reaches one master increment from its step. Twice that, and a margin
         // far above the rounding of the positions, tells where every term is certainly 0.
         const __m128 reach = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), inc), _mm_set1_ps(1e-6f));
         _mm_store_ps(masterReach + i, reach);
+        return reach;
+    }
+
+    // The slave's reach of samples i .. i + 3 from the master's and the ratio r.
+    void formSlaveReach(int32_t i, __m128 reach, __m128 r)
+    {
         _mm_store_ps(slaveReach + i, _mm_add_ps(_mm_mul_ps(reach, r), _mm_set1_ps(1e-6f)));
+    }
+
+    // The recomputation of samples i .. i + 3 from their inputs.
+    void form(int32_t i, int32_t waveform, const EnabledRate& rate)
+    {
+        const __m128 maxOctave = _mm_set1_ps(rate.maxOctave);
+        const __m128 x = masterOctave(i, rate);
+        const __m128 reach = formIncrement(i, x, rate);
+        // The slave stays at or below half the sample rate.
+        __m128 y = _mm_load_ps(syncOctave + i);
+        y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
+        const SyncRatioLanes s(lanes::fastPow2(y), _mm_load_ps(pulseWidth + i), waveform);
+        _mm_store_ps(syncRatio + i, s.ratio);
+        _mm_store_pd(toMaster + i, s.toMasterLow);
+        _mm_store_pd(toMaster + i + 2, s.toMasterHigh);
+        _mm_store_ps(inverseRatio + i, s.inverse);
+        _mm_store_ps(syncFraction + i, s.fraction);
+        _mm_store_ps(dcOffset + i, s.dcOffset);
+        _mm_store_ps(pulseWrapCount + i, s.pulseWrapCount);
+        _mm_store_ps(wrapCount + i, s.wrapCount);
+        formSlaveReach(i, reach, s.ratio);
+    }
+
+    // The recomputation of samples i .. i + 3 whose sync and width are held's: only the values
+    // that follow the pitch, since the rest are held's. False, with nothing formed, where the
+    // slave clamp bites in a lane (the slave's ratio then follows the pitch too).
+    bool formPitch(int32_t i, const HeldSyncRatio& held, const EnabledRate& rate)
+    {
+        const __m128 x = masterOctave(i, rate);
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_add_ps(x, _mm_set1_ps(held.syncOctave)), _mm_set1_ps(rate.maxOctave))))
+            return false;
+        formSlaveReach(i, formIncrement(i, x, rate), _mm_set1_ps(held.values.syncRatio));
+        return true;
+    }
+
+    // Forms the groups of four of n samples that recompute, and sets what each sample loads.
+    // held: the ratio values of the chunk's sync and width when those hold over it, or null.
+    void formChanges(int32_t n, int32_t waveform, const HeldSyncRatio* held, const EnabledRate& rate)
+    {
+        // The bytes of a group's loads: 1 in each lane whose bit is set, times the Load.
+        static constexpr uint32_t lanesOf[16] = {0x0u, 0x1u, 0x100u, 0x101u, 0x10000u, 0x10001u, 0x10100u, 0x10101u,
+                                                 0x1000000u, 0x1000001u, 0x1000100u, 0x1000101u, 0x1010000u, 0x1010001u, 0x1010100u, 0x1010101u};
+        bool heldInUse = false; // the voice holds held's ratio values from the last sample loaded
+        for (int32_t i = 0; i < n; i += 4) {
+            const uint32_t mask = changes[i / 4];
+            Load load = Load::none;
+            if (mask != 0) {
+                if (held && formPitch(i, *held, rate)) {
+                    load = Load::pitch;
+                } else {
+                    form(i, waveform, rate);
+                    load = Load::every;
+                }
+            }
+            const uint32_t bytes = lanesOf[mask] * static_cast<uint32_t>(load);
+            std::memcpy(loads + i, &bytes, 4);
+            if (load == Load::pitch && !heldInUse)
+                loads[i + __builtin_ctz(mask)] = Load::pitchAndHeld;
+            heldInUse = load == Load::pitch || (heldInUse && load == Load::none);
+        }
+    }
+
+    // Sample i's values that follow the pitch into s.
+    void loadPitch(int32_t i, SyncShape& s) const
+    {
+        s.blep.increment = increment[i];
+        s.blep.oneMinusIncrement = oneMinusIncrement[i];
+        s.blep.inverseIncrement = inverseIncrement[i];
+        s.masterReach = masterReach[i];
+        s.slaveReach = slaveReach[i];
     }
 
     // Sample i's derived values into s.
     void load(int32_t i, SyncShape& s) const
     {
-        s.blep.increment = increment[i];
-        s.blep.oneMinusIncrement = oneMinusIncrement[i];
-        s.blep.inverseIncrement = inverseIncrement[i];
+        loadPitch(i, s);
         s.syncRatio = syncRatio[i];
         s.inverseRatio = inverseRatio[i];
         s.wrapCount = wrapCount[i];
@@ -275,9 +428,31 @@ struct SyncShapeChunk {
         s.syncFraction = syncFraction[i];
         s.pulseWidth = pulseWidth[i];
         s.dcOffset = dcOffset[i];
-        s.masterReach = masterReach[i];
-        s.slaveReach = slaveReach[i];
         s.toMaster = toMaster[i];
+    }
+
+    // Sample i's loads into s, as loads[i] says; held as formChanges had it.
+    void take(int32_t i, SyncShape& s, const HeldSyncRatio* held) const
+    {
+        const Load l = loads[i];
+        if (l == Load::pitch)
+            loadPitch(i, s);
+        else if (l == Load::pitchAndHeld) {
+            loadPitch(i, s);
+            s.takeRatio(held->values);
+        } else if (l == Load::every)
+            load(i, s);
+    }
+
+    // The inputs in use of samples n .. up to the group's end, where no sample runs: the last
+    // sample's, so that they change nothing and form finite values.
+    void padGroup(int32_t n)
+    {
+        for (int32_t i = n; i % 4; ++i) {
+            octave[i] = octave[n - 1];
+            syncOctave[i] = syncOctave[n - 1];
+            pulseWidth[i] = pulseWidth[n - 1];
+        }
     }
 };
 
@@ -358,26 +533,44 @@ struct SyncBlepVoice : SyncShape {
     // to the last value taken) in value but not in bits (zeros of either sign). Then a sample
     // recomputes exactly where an input differs from the sample before, and the values in use
     // are the inputs themselves, bit for bit. The width in use must also be the last width
-    // taken, which holds from the first width taken on. False, with nothing taken, otherwise.
+    // taken, which holds from the first width taken on. False, with no field of the voice
+    // changed, otherwise. held: the sync and the width hold one value over the n samples.
     template <int Waveform>
-    bool takeFiniteInputs(const float* x, const float* y, const float* p, int32_t n, SyncShapeChunk& chunk, bool* changed)
+    bool takeFiniteInputs(const float* x, const float* y, const float* p, int32_t n, SyncShapeChunk& chunk, bool& held)
     {
         if (bitsOf(pulseWidth) != bitsOf(lastPulseWidth))
             return false;
-        uint32_t unusable = unusableStep(x[0], lastOctave) | unusableStep(y[0], lastSyncOctave) | unusableStep(p[0], lastPulseWidth);
-        for (int32_t i = 1; i < n; ++i)
-            unusable |= unusableStep(x[i], x[i - 1]) | unusableStep(y[i], y[i - 1]) | unusableStep(p[i], p[i - 1]);
-        if (unusable)
-            return false;
-        changed[0] = (x[0] != lastOctave) | (y[0] != lastSyncOctave) | (p[0] != lastPulseWidth);
-        for (int32_t i = 1; i < n; ++i)
-            changed[i] = (x[i] != x[i - 1]) | (y[i] != y[i - 1]) | (p[i] != p[i - 1]);
-        for (int32_t i = 0; i < n; ++i) {
-            chunk.octave[i] = x[i];
-            chunk.syncOctave[i] = y[i];
-            chunk.pulseWidth[i] = p[i];
+        const size_t bytes = sizeof(float) * static_cast<size_t>(n);
+        std::memcpy(chunk.octave, x, bytes);
+        std::memcpy(chunk.syncOctave, y, bytes);
+        std::memcpy(chunk.pulseWidth, p, bytes);
+        chunk.padGroup(n);
+        __m128 beforeX = _mm_set1_ps(lastOctave);
+        __m128 beforeY = _mm_set1_ps(lastSyncOctave);
+        __m128 beforeP = _mm_set1_ps(lastPulseWidth);
+        const __m128 firstY = _mm_set1_ps(y[0]);
+        const __m128 firstP = _mm_set1_ps(p[0]);
+        __m128 usable = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        __m128 holds = usable;
+        for (int32_t i = 0; i < n; i += 4) {
+            const __m128 vx = _mm_load_ps(chunk.octave + i);
+            const __m128 vy = _mm_load_ps(chunk.syncOctave + i);
+            const __m128 vp = _mm_load_ps(chunk.pulseWidth + i);
+            const __m128 px = lanes::previous(vx, beforeX);
+            const __m128 py = lanes::previous(vy, beforeY);
+            const __m128 pp = lanes::previous(vp, beforeP);
+            usable = _mm_and_ps(usable, _mm_and_ps(usableStep(vx, px), _mm_and_ps(usableStep(vy, py), usableStep(vp, pp))));
+            holds = _mm_and_ps(holds, _mm_and_ps(lanes::sameBits(vy, firstY), lanes::sameBits(vp, firstP)));
+            const __m128 changed = _mm_or_ps(_mm_cmpneq_ps(vx, px), _mm_or_ps(_mm_cmpneq_ps(vy, py), _mm_cmpneq_ps(vp, pp)));
+            chunk.changes[i / 4] = static_cast<uint8_t>(_mm_movemask_ps(changed));
+            beforeX = vx;
+            beforeY = vy;
+            beforeP = vp;
         }
-        changed[0] = changed[0] || Waveform != lastWaveform;
+        if (_mm_movemask_ps(usable) != 15)
+            return false;
+        held = _mm_movemask_ps(holds) == 15;
+        chunk.changes[0] = static_cast<uint8_t>(chunk.changes[0] | (Waveform != lastWaveform));
         lastWaveform = Waveform;
         lastOctave = x[n - 1];
         lastSyncOctave = y[n - 1];
@@ -385,63 +578,66 @@ struct SyncBlepVoice : SyncShape {
         return true;
     }
 
-    // Non-zero when v is not finite, or equals the previous value without the same bits.
-    static uint32_t unusableStep(float v, float previous)
+    // All ones where v is finite and, when it equals the previous value, has its bits.
+    static __m128 usableStep(__m128 v, __m128 previous)
     {
-        const uint32_t notFinite = (bitsOf(v) & 0x7F800000u) == 0x7F800000u;
-        const uint32_t sameValueOtherBits = (v == previous) & (bitsOf(v) != bitsOf(previous));
-        return notFinite | sameValueOtherBits;
+        return _mm_andnot_ps(_mm_andnot_ps(lanes::sameBits(v, previous), _mm_cmpeq_ps(v, previous)), lanes::finite(v));
+    }
+
+    // The inputs' step of n samples one by one, for the chunks takeFiniteInputs cannot take.
+    template <int Waveform>
+    void takeEachInput(const float* x, const float* y, const float* p, int32_t n, SyncShapeChunk& chunk, bool& held)
+    {
+        int32_t waveformUsed = lastWaveform;
+        float octave = lastOctave, syncOctave = lastSyncOctave, lastWidth = lastPulseWidth, width = pulseWidth;
+        std::memset(chunk.changes, 0, sizeof chunk.changes);
+        held = true;
+        for (int32_t i = 0; i < n; ++i) {
+            if (takeInputs(Waveform, x[i], y[i], p[i], waveformUsed, octave, syncOctave, lastWidth, width))
+                chunk.changes[i / 4] = static_cast<uint8_t>(chunk.changes[i / 4] | 1u << (i % 4));
+            chunk.octave[i] = octave;
+            chunk.syncOctave[i] = syncOctave;
+            chunk.pulseWidth[i] = width;
+            held = held && bitsOf(syncOctave) == bitsOf(chunk.syncOctave[0]) && bitsOf(width) == bitsOf(chunk.pulseWidth[0]);
+        }
+        chunk.padGroup(n);
+        lastWaveform = waveformUsed;
+        lastOctave = octave;
+        lastSyncOctave = syncOctave;
+        lastPulseWidth = lastWidth;
     }
 
     // n (at most a chunk) samples whose octave values x and y, width p and reset move: the
-    // inputs are taken first, in one pass without a chain when they are all finite and no zero
-    // changes sign (takeFiniteInputs), otherwise sample by sample (a comparison and a select
-    // each); then every group of four that recomputes forms its values in one pass, then the
-    // samples run with the values of their last recomputation, the voice's state in locals.
+    // inputs are taken first, four samples at a time when they are all finite and no zero
+    // changes sign (takeFiniteInputs), otherwise sample by sample (takeEachInput); then every
+    // group of four that recomputes forms its values in one pass, then the samples run, each
+    // loading only what its recomputation changed, with the voice's state in locals. While the sync and the width hold over the chunk, their values
+    // come from heldRatio, which the voices of a unison share.
     template <int Waveform, bool Accumulate>
-    void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
-                      const EnabledRate& rate)
+    [[gnu::noinline]] void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
+                      const EnabledRate& rate, HeldSyncRatio& heldRatio)
     {
         if (n < 1)
             return;
         SyncShapeChunk chunk;
-        bool changed[chunkSize];
-        if (!takeFiniteInputs<Waveform>(x, y, p, n, chunk, changed)) {
-            int32_t waveformUsed = lastWaveform;
-            float octave = lastOctave, syncOctave = lastSyncOctave, lastWidth = lastPulseWidth, width = pulseWidth;
-            for (int32_t i = 0; i < n; ++i) {
-                changed[i] = takeInputs(Waveform, x[i], y[i], p[i], waveformUsed, octave, syncOctave, lastWidth, width);
-                chunk.octave[i] = octave;
-                chunk.syncOctave[i] = syncOctave;
-                chunk.pulseWidth[i] = width;
-            }
-            lastWaveform = waveformUsed;
-            lastOctave = octave;
-            lastSyncOctave = syncOctave;
-            lastPulseWidth = lastWidth;
-        }
-        const float octave = lastOctave, syncOctave = lastSyncOctave, width = chunk.pulseWidth[n - 1];
-        for (int32_t i = n; i % 4; ++i) { // the last group's spare lanes: values in use, never loaded
-            chunk.octave[i] = octave;
-            chunk.syncOctave[i] = syncOctave;
-            chunk.pulseWidth[i] = width;
-            changed[i] = false;
-        }
-        for (int32_t i = 0; i < n; i += 4)
-            if (changed[i] | changed[i + 1] | changed[i + 2] | changed[i + 3])
-                chunk.form(i, Waveform, rate);
+        bool held = false;
+        if (!takeFiniteInputs<Waveform>(x, y, p, n, chunk, held))
+            takeEachInput<Waveform>(x, y, p, n, chunk, held);
+        const HeldSyncRatio* heldValues = held ? &heldRatio.take(chunk.syncOctave[0], chunk.pulseWidth[0], Waveform) : nullptr;
+        chunk.formChanges(n, Waveform, heldValues, rate);
+        SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
         float e = wavePhase;
         float lastR = lastReset;
         for (int32_t i = 0; i < n; ++i) {
-            if (changed[i])
-                chunk.load(i, *this);
+            chunk.take(i, s, heldValues);
             if (resetEdge(reset[i], lastR))
                 ph = 0.0f;
-            ph = advancePhase(ph, blep.increment);
+            ph = advancePhase(ph, s.blep.increment);
             e = modulatedPhase<false>(ph, mod[i]);
-            put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
+            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
         }
+        static_cast<SyncShape&>(*this) = s;
         phase = ph;
         wavePhase = e;
         lastReset = lastR;
@@ -452,7 +648,7 @@ struct SyncBlepVoice : SyncShape {
     // reset samples; unless resetMoves, it holds one value too and only its first sample of the
     // span is read. ModZero: every mod sample of the span is +0 or -0 (the reset held).
     template <int Waveform, bool Accumulate, bool ModZero>
-    void renderHeld(bool first, float x, float y, float p, const float* reset, bool resetMoves, const float* mod, float* out, int32_t n,
+    [[gnu::noinline]] void renderHeld(bool first, float x, float y, float p, const float* reset, bool resetMoves, const float* mod, float* out, int32_t n,
                     bool withDcOffset, const EnabledRate& rate)
     {
         int32_t i = 0;
@@ -460,15 +656,16 @@ struct SyncBlepVoice : SyncShape {
             put<Accumulate>(out, 0, next<Waveform>(x, y, p, reset[0], mod[0], withDcOffset, rate));
             i = 1;
         }
+        const SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
         float e = wavePhase;
         float lastR = lastReset;
         for (; i < n; ++i) {
             if (resetMoves && resetEdge(reset[i], lastR))
                 ph = 0.0f;
-            ph = advancePhase(ph, blep.increment);
+            ph = advancePhase(ph, s.blep.increment);
             e = modulatedPhase<ModZero>(ph, mod[i]);
-            put<Accumulate>(out, i, value<Waveform>(e, withDcOffset));
+            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
         }
         phase = ph;
         wavePhase = e;

@@ -17,6 +17,13 @@ inline __m128 select(__m128 mask, __m128 a, __m128 b)
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
+// All ones where a and b have the same bits (bitsOf(a) == bitsOf(b)): -0 differs from +0, and a
+// NaN equals a NaN of the same pattern.
+inline __m128 sameBits(__m128 a, __m128 b)
+{
+    return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)));
+}
+
 // All ones where x is finite (not NaN, not infinite).
 inline __m128 finite(__m128 x)
 {
