@@ -186,6 +186,27 @@ TEST(Lanes, PreviousGivesEachSampleItsPredecessor)
     }
 }
 
+// sameBits(a, b) is all ones where a and b have one bit pattern: zeros of either sign differ,
+// and a NaN matches only a NaN of the same payload and sign.
+TEST(Lanes, SameBitsComparesBitPatternsNotValues)
+{
+    // {a, b}
+    const std::vector<std::array<float, 2>> cases = {
+        {0.0f, -0.0f}, {-0.0f, -0.0f}, {1.0f, 1.0f}, {1.0f, 2.0f}, {inf, inf}, {inf, -inf}, {nanA, nanA}, {nanA, nanB},
+        {nanB, fromBits(0xFFC00003u)}, {smallestSubnormal, 0.0f}, {largest, largest}, {-3.0f, 3.0f},
+    };
+    for (const auto& window : windowsOf(cases)) {
+        Four a, b, want;
+        for (size_t l = 0; l < 4; ++l) {
+            a[l] = window[l][0];
+            b[l] = window[l][1];
+            want[l] = maskOf(toBits(a[l]) == toBits(b[l]));
+        }
+        EXPECT_TRUE(sameLanes(store(lanes::sameBits(load(a), load(b))), want))
+            << "a = " << a[0] << " " << a[1] << " " << a[2] << " " << a[3] << ", b = " << b[0] << " " << b[1] << " " << b[2] << " " << b[3];
+    }
+}
+
 // limitAbove(v, limit) is v > limit ? limit : v: held only when strictly above, so an equal
 // value, a NaN v and any v against a NaN limit come back as v itself (a zero keeps its sign).
 TEST(Lanes, LimitAboveHoldsOnlyWhatIsStrictlyAbove)

@@ -117,7 +117,7 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
     const __m128 ten = _mm_set1_ps(10.0f);
     __m128 before = _mm_set1_ps(lastOctave);
     __m128 changes = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    __m128 unusable = _mm_setzero_ps();
+    __m128 usableLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
@@ -127,13 +127,12 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
         // octaveChanged tests, since the last value taken is then the one just before.
         const __m128 equal = _mm_cmpeq_ps(x, prior);
         changes = _mm_and_ps(changes, _mm_andnot_ps(equal, finite));
-        const __m128 sameBits = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(x), _mm_castps_si128(prior)));
-        unusable = _mm_or_ps(unusable, _mm_or_ps(_mm_andnot_ps(finite, _mm_castsi128_ps(_mm_set1_epi32(-1))), _mm_andnot_ps(sameBits, equal)));
+        usableLanes = _mm_and_ps(usableLanes, _mm_andnot_ps(_mm_andnot_ps(lanes::sameBits(x, prior), equal), finite));
         before = x;
         k.form(i, x, rate);
     }
     bool everyChange = _mm_movemask_ps(changes) == 15;
-    bool usable = _mm_movemask_ps(unusable) == 0;
+    bool usable = _mm_movemask_ps(usableLanes) == 15;
     float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
     for (; i < n; ++i) {
         const float x = 10.0f * pitch[i];
