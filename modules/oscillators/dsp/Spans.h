@@ -98,6 +98,31 @@ struct IncrementArrays {
     }
 };
 
+// True when every octave value of a chunk's n pitch samples is finite and none equals the one
+// before it (the first: lastOctave) without the same bits: then a sample that does not
+// recompute holds the same bits as the one before it.
+inline bool carriesOnlyItsLeadingRun(const float* pitch, int32_t n, float lastOctave)
+{
+    const __m128 ten = _mm_set1_ps(10.0f);
+    __m128 before = _mm_set1_ps(lastOctave);
+    __m128 usable = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
+        const __m128 prior = lanes::previous(x, before);
+        usable = _mm_and_ps(usable, _mm_andnot_ps(_mm_andnot_ps(lanes::sameBits(x, prior), _mm_cmpeq_ps(x, prior)), lanes::finite(x)));
+        before = x;
+    }
+    bool result = _mm_movemask_ps(usable) == 15;
+    float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
+    for (; i < n; ++i) {
+        const float x = 10.0f * pitch[i];
+        result = result && std::isfinite(x) && !(x == last && bitsOf(x) != bitsOf(last));
+        last = x;
+    }
+    return result;
+}
+
 // The increments of a chunk (at most chunkSize samples) of a moving pitch, as a kernel that
 // takes its pitch sample by sample would hold them at each sample. Increments (one array per
 // value, see BlepIncrements) forms each sample's increment from its own octave value, four
@@ -117,31 +142,24 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
     const __m128 ten = _mm_set1_ps(10.0f);
     __m128 before = _mm_set1_ps(lastOctave);
     __m128 changes = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    __m128 usableLanes = _mm_castsi128_ps(_mm_set1_epi32(-1));
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
-        const __m128 prior = lanes::previous(x, before);
-        const __m128 finite = lanes::finite(x);
         // Each value against the one before it: when every value is finite, equal is what
         // octaveChanged tests, since the last value taken is then the one just before.
-        const __m128 equal = _mm_cmpeq_ps(x, prior);
-        changes = _mm_and_ps(changes, _mm_andnot_ps(equal, finite));
-        usableLanes = _mm_and_ps(usableLanes, _mm_andnot_ps(_mm_andnot_ps(lanes::sameBits(x, prior), equal), finite));
+        changes = _mm_and_ps(changes, _mm_and_ps(lanes::finite(x), _mm_cmpneq_ps(x, lanes::previous(x, before))));
         before = x;
         k.form(i, x, rate);
     }
     bool everyChange = _mm_movemask_ps(changes) == 15;
-    bool usable = _mm_movemask_ps(usableLanes) == 15;
     float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
     for (; i < n; ++i) {
         const float x = 10.0f * pitch[i];
         everyChange = everyChange && octaveChanged(x, last);
-        usable = usable && std::isfinite(x) && !(x == last && bitsOf(x) != bitsOf(last));
         last = x;
         k.form(i, x, rate);
     }
-    if (everyChange || usable) {
+    if (everyChange || carriesOnlyItsLeadingRun(pitch, n, lastOctave)) {
         for (i = 0; !everyChange && i < n && 10.0f * pitch[i] == lastOctave; ++i)
             k.put(i, current);
         lastOctave = last;
