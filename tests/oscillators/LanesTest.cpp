@@ -3,7 +3,9 @@
 // lane, or swaps its operands, gives a wrong lane rather than a right value by chance. These
 // matter beyond the output: a fast path that a wrong helper turns off leaves the samples as they
 // were, so no test through the module files would notice.
-// (floorWhole in four lanes is checked beside the hard-sync kernel that uses it.)
+// The polyBLEP waves of four samples at once are checked here too, each lane against its
+// sample's wave alone. (floorWhole in four lanes is checked beside the hard-sync kernel that
+// uses it.)
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,12 +13,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "modules/oscillators/dsp/Lanes.h"
 #include "modules/oscillators/dsp/Math.h"
+#include "modules/oscillators/dsp/PolyBlep.h"
 
 using namespace osc;
 
@@ -93,6 +98,27 @@ std::vector<std::array<T, 4>> windowsOf(const std::vector<T>& table)
     for (size_t i = 0; i < n; ++i)
         windows.push_back({table[i], table[(i + 1) % n], table[(i + 2) % n], table[(i + 3) % n]});
     return windows;
+}
+
+// Arguments for a four-lane form against its scalar one: a stride through all 2^32 bit
+// patterns, the steps floats on either side of each edge, and the extras, padded to whole groups
+// of four.
+std::vector<float> argumentsOf(uint64_t stride, std::initializer_list<float> edges, int32_t steps, std::initializer_list<float> extras)
+{
+    std::vector<float> args;
+    for (uint64_t b = 0; b < (uint64_t{1} << 32); b += stride)
+        args.push_back(fromBits(static_cast<uint32_t>(b)));
+    for (float edge : edges) {
+        float x = edge, y = edge;
+        for (int32_t i = 0; i < steps; ++i, x = std::nextafter(x, inf), y = std::nextafter(y, -inf)) {
+            args.push_back(x);
+            args.push_back(y);
+        }
+    }
+    args.insert(args.end(), extras);
+    while (args.size() % 4)
+        args.push_back(0.5f);
+    return args;
 }
 
 } // namespace
@@ -234,20 +260,8 @@ TEST(Lanes, LimitAboveHoldsOnlyWhatIsStrictlyAbove)
 // every pattern, was checked once natively and under wine; it takes seconds without sanitisers.
 TEST(Lanes, FastPow2GivesTheScalarBits)
 {
-    std::vector<float> args;
-    for (uint64_t b = 0; b < (uint64_t{1} << 32); b += 997)
-        args.push_back(fromBits(static_cast<uint32_t>(b)));
-    for (float edge : {-126.0f, 127.0f, 0.0f, 1.0f, -1.0f}) {
-        float x = edge, y = edge;
-        for (int32_t i = 0; i < 4096; ++i, x = std::nextafter(x, inf), y = std::nextafter(y, -inf)) {
-            args.push_back(x);
-            args.push_back(y);
-        }
-    }
-    for (float x : {-0.0f, inf, -inf, nanA, nanB, 1e-45f, -1e-45f, 126.99999f, -125.99999f, 8.12f})
-        args.push_back(x);
-    while (args.size() % 4)
-        args.push_back(0.5f);
+    const std::vector<float> args =
+        argumentsOf(997, {-126.0f, 127.0f, 0.0f, 1.0f, -1.0f}, 4096, {-0.0f, inf, -inf, nanA, nanB, 1e-45f, -1e-45f, 126.99999f, -125.99999f, 8.12f});
     int32_t differing = 0;
     for (size_t i = 0; i < args.size(); i += 4) {
         const Four got = store(lanes::fastPow2(_mm_loadu_ps(args.data() + i)));
@@ -257,5 +271,83 @@ TEST(Lanes, FastPow2GivesTheScalarBits)
                 ADD_FAILURE() << "fastPow2(" << args[i + l] << "): " << scalar << " alone, " << got[l] << " in lane " << l;
         }
     }
+    EXPECT_EQ(0, differing);
+}
+
+// floorFrac and fastSin in four lanes against their scalar forms: floorFrac over a stride
+// through every bit pattern (NaNs, infinities and huge values included), fastSin over every
+// finite argument of the stride, and both beside the values where their branches turn.
+TEST(Lanes, FloorFracAndFastSinGiveTheScalarBits)
+{
+    const std::vector<float> args = argumentsOf(4099, {0.0f, 1.0f, -1.0f, 8388608.0f, -8388608.0f, 3.1415927f, -3.1415927f}, 256,
+                                                {-0.0f, inf, -inf, nanA, nanB, smallestSubnormal, -smallestSubnormal});
+    int32_t differing = 0;
+    for (size_t i = 0; i < args.size(); i += 4) {
+        const Four frac = store(lanes::floorFrac(_mm_loadu_ps(args.data() + i)));
+        const Four sine = store(lanes::fastSin(_mm_loadu_ps(args.data() + i)));
+        for (size_t l = 0; l < 4; ++l) {
+            const float x = args[i + l];
+            if (toBits(floorFrac<true>(x)) != toBits(frac[l]) && ++differing <= 5)
+                ADD_FAILURE() << "floorFrac(" << describe(x) << "): " << describe(floorFrac<true>(x)) << " alone, " << describe(frac[l]) << " in lane " << l;
+            if (std::isfinite(x) && toBits(fastSin(x)) != toBits(sine[l]) && ++differing <= 5)
+                ADD_FAILURE() << "fastSin(" << describe(x) << "): " << describe(fastSin(x)) << " alone, " << describe(sine[l]) << " in lane " << l;
+        }
+    }
+    EXPECT_EQ(0, differing);
+}
+
+// The polyBLEP waves of four samples at once against each sample's wave alone, bit for bit:
+// wave phases through [0, 1) and beside every point where a form turns (the wrap, the windows
+// one increment from it, the triangle's corners), increments from the smallest held one to
+// above 0.5 (where the windows overlap), widths across -1 .. 1, and every lane with its own
+// phase, increment and width.
+TEST(Lanes, PolyBlepWavesGiveTheBitsOfEachSample)
+{
+    const std::vector<float> increments = {BlepIncrement::smallestIncrement, 1e-6f, 0.0013f, 0.01834f, 0.1f, 0.3333f, 0.5f, 0.61f, 0.97f};
+    std::vector<float> phases;
+    for (int32_t i = 0; i < 1000; ++i)
+        phases.push_back(static_cast<float>(i) / 1000.0f);
+    std::vector<float> turns = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
+    for (float k : increments) {
+        BlepIncrement b;
+        b.set(k);
+        for (float t : {b.increment, b.oneMinusIncrement, 0.5f * b.increment, 0.25f + 0.5f * b.increment, 0.75f - 0.5f * b.increment})
+            turns.push_back(t);
+    }
+    for (float t : turns) {
+        float up = t, down = t;
+        for (int32_t i = 0; i < 4; ++i, up = std::nextafter(up, inf), down = std::nextafter(down, -inf))
+            for (float x : {up, down})
+                if (x >= 0.0f && x < 1.0f)
+                    phases.push_back(x);
+    }
+    const std::vector<float> widths = {-1.0f, -0.37f, 0.0f, 0.25f, 0.999f, 1.0f, -0.0f};
+    int32_t differing = 0;
+    auto check = [&](auto waveform) {
+        constexpr int Waveform = decltype(waveform)::value;
+        for (size_t i = 0; i < phases.size(); ++i) {
+            BlepIncrement k[4];
+            Four e, w;
+            for (size_t l = 0; l < 4; ++l) {
+                e[l] = phases[(i + l * 251) % phases.size()];
+                w[l] = widths[(i + l) % widths.size()];
+                k[l].set(increments[(i / 3 + l) % increments.size()]);
+            }
+            const BlepIncrementLanes kl = {_mm_setr_ps(k[0].increment, k[1].increment, k[2].increment, k[3].increment),
+                                           _mm_setr_ps(k[0].oneMinusIncrement, k[1].oneMinusIncrement, k[2].oneMinusIncrement, k[3].oneMinusIncrement),
+                                           _mm_setr_ps(k[0].inverseIncrement, k[1].inverseIncrement, k[2].inverseIncrement, k[3].inverseIncrement)};
+            const Four got = store(BlepOscillator::wave<Waveform>(load(e), load(w), kl));
+            for (size_t l = 0; l < 4; ++l) {
+                const float want = BlepOscillator::wave<Waveform, true>(e[l], w[l], k[l]);
+                if (toBits(want) != toBits(got[l]) && ++differing <= 5)
+                    ADD_FAILURE() << "waveform " << Waveform << ", phase " << describe(e[l]) << ", increment " << k[l].increment << ", width " << w[l] << ": "
+                                  << describe(want) << " alone, " << describe(got[l]) << " in lane " << l;
+            }
+        }
+    };
+    check(std::integral_constant<int, 0>());
+    check(std::integral_constant<int, 1>());
+    check(std::integral_constant<int, 2>());
+    check(std::integral_constant<int, 3>());
     EXPECT_EQ(0, differing);
 }

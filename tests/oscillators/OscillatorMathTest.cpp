@@ -76,14 +76,23 @@ void expectIncrementsOfSampleSteps()
         rates[r].maxOctave = octaveLimit(rates[r].sampleRate);
     }
     const float values[] = {0.5f, 1.3f, 0.2f, -1e30f, 1e30f, qnan, -13.0f, inf, 1.0651f, 1.07f, -inf, 0.0f, -0.0f, 1e-40f, -20.0f, 0.31f};
+    // First, finite chunks with equal neighbours where a zero changes its sign: the -0 after a
+    // +0 (or the +0 after a -0) does not recompute, so the last value taken keeps the first sign.
+    const std::vector<std::vector<float>> fixed = {
+        {0.31f, 0.31f, 0.0f, -0.0f, 0.5f, 0.5f, 0.7f, 0.2f, 0.2f},
+        {0.2f, 0.4f, 0.4f, -0.0f, 0.0f},
+        {0.0f, 0.0f, 0.3f, 0.6f, 0.6f},
+    };
     uint32_t noise = 7u;
     Kernel chunked, stepped;
     float lastFinite = 0.31f;
     for (int32_t round = 0; round < 400; ++round) {
-        const int32_t n = round % 64 + 1;
+        const int32_t n = round < static_cast<int32_t>(fixed.size()) ? static_cast<int32_t>(fixed[round].size()) : round % 64 + 1;
         const EnabledRate& rate = rates[(round / 7) % 2];
         float pitch[64];
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n && round < static_cast<int32_t>(fixed.size()); ++i)
+            pitch[i] = fixed[round][i];
+        for (int32_t i = 0; i < n && round >= static_cast<int32_t>(fixed.size()); ++i) {
             noise = noise * 1664525u + 1013904223u;
             const uint32_t pick = noise >> 24;
             if (pick < 40 || (i == 0 && round % 7 == 0))

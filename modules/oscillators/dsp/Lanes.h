@@ -24,11 +24,16 @@ inline __m128 sameBits(__m128 a, __m128 b)
     return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(a), _mm_castps_si128(b)));
 }
 
+// |x| in each lane: the sign bit cleared, as fabs.
+inline __m128 magnitude(__m128 x)
+{
+    return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+}
+
 // All ones where x is finite (not NaN, not infinite).
 inline __m128 finite(__m128 x)
 {
-    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    return _mm_cmplt_ps(magnitude, _mm_set1_ps(INFINITY));
+    return _mm_cmplt_ps(magnitude(x), _mm_set1_ps(INFINITY));
 }
 
 // The lanes of x each moved one place up, the last lane of before entering at the bottom:
@@ -70,12 +75,30 @@ inline __m128 fastPow2(__m128 x)
 // magnitudes, infinities and NaN pass through.
 inline __m128 floorWhole(__m128 x)
 {
-    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
-    const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(8388608.0f));
+    const __m128 small = _mm_cmplt_ps(magnitude(x), _mm_set1_ps(8388608.0f));
     const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_and_ps(small, x)));
     const __m128 whole = select(_mm_cmpneq_ps(t, _mm_setzero_ps()), t, _mm_mul_ps(x, _mm_setzero_ps()));
     const __m128 truncated = select(small, whole, x);
     return select(_mm_cmpgt_ps(truncated, x), _mm_sub_ps(truncated, _mm_set1_ps(1.0f)), truncated);
+}
+
+// floorFrac of each lane, as its form without branches: x less its floorWhole, a fraction that
+// rounds up to 1 given as 0.
+inline __m128 floorFrac(__m128 x)
+{
+    const __m128 f = _mm_sub_ps(x, floorWhole(x));
+    return select(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), _mm_setzero_ps(), f);
+}
+
+// fastSin of each lane: the sign of x chooses the sign of the polynomial's correction terms.
+inline __m128 fastSin(__m128 x)
+{
+    const __m128 b = _mm_sub_ps(_mm_mul_ps(x, _mm_set1_ps(1.2732395f)), _mm_mul_ps(_mm_mul_ps(x, _mm_set1_ps(0.40528473f)), magnitude(x)));
+    const __m128 s = _mm_or_ps(_mm_set1_ps(1.0f), _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(INT32_MIN))));
+    const __m128 q = _mm_mul_ps(b, b);
+    __m128 y = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, _mm_set1_ps(-0.00322259f)), q), _mm_mul_ps(s, _mm_set1_ps(0.015124941f)));
+    y = _mm_add_ps(_mm_mul_ps(y, q), _mm_mul_ps(s, _mm_set1_ps(0.20363937f)));
+    return _mm_add_ps(_mm_mul_ps(y, q), _mm_mul_ps(b, _mm_set1_ps(0.78444487f)));
 }
 
 } // namespace osc::lanes

@@ -32,6 +32,19 @@ struct BlepIncrement {
     }
 };
 
+// The increments and their derived values of four samples, for their waves at once.
+struct BlepIncrementLanes {
+    __m128 increment;
+    __m128 oneMinusIncrement;
+    __m128 inverseIncrement;
+};
+
+// One increment in every lane.
+inline BlepIncrementLanes everyLane(const BlepIncrement& k)
+{
+    return {_mm_set1_ps(k.increment), _mm_set1_ps(k.oneMinusIncrement), _mm_set1_ps(k.inverseIncrement)};
+}
+
 // The increments of a chunk of a moving pitch (takeIncrements).
 struct BlepIncrements : IncrementArrays<BlepIncrement, &BlepIncrement::increment, &BlepIncrement::oneMinusIncrement, &BlepIncrement::inverseIncrement> {
     // The values of octave value x at sample i, as takePitch forms them.
@@ -52,6 +65,12 @@ struct BlepIncrements : IncrementArrays<BlepIncrement, &BlepIncrement::increment
         _mm_store_ps(array(0) + i, inc);
         _mm_store_ps(array(1) + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
         _mm_store_ps(array(2) + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
+    }
+
+    // The values of samples i .. i + 3 (i a multiple of 4).
+    BlepIncrementLanes lanesAt(int32_t i) const
+    {
+        return {_mm_load_ps(values[0] + i), _mm_load_ps(values[1] + i), _mm_load_ps(values[2] + i)};
     }
 };
 
@@ -113,6 +132,54 @@ inline float halfSine(float e)
     return 0.5f * fastSin(2.0f * 3.1415927f * (0.5f - e));
 }
 
+
+// The waves above for four wave phases at once, each lane the bits of the form without
+// branches.
+inline __m128 blepBend(__m128 t, const BlepIncrementLanes& k)
+{
+    const __m128 gAfter = _mm_mul_ps(_mm_sub_ps(t, k.oneMinusIncrement), k.inverseIncrement);
+    const __m128 gBefore = _mm_mul_ps(_mm_sub_ps(t, k.increment), k.inverseIncrement);
+    const __m128 after = _mm_cmpgt_ps(t, k.oneMinusIncrement);
+    const __m128 g = lanes::select(after, gAfter, gBefore);
+    const __m128 bend = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), g), lanes::magnitude(g));
+    return _mm_and_ps(_mm_or_ps(_mm_cmplt_ps(t, k.increment), after), bend);
+}
+
+inline __m128 polyBlepSaw(__m128 t, const BlepIncrementLanes& k)
+{
+    return _mm_sub_ps(t, blepBend(t, k));
+}
+
+inline __m128 blepSaw(__m128 e, const BlepIncrementLanes& k)
+{
+    return _mm_sub_ps(polyBlepSaw(e, k), _mm_set1_ps(0.5f));
+}
+
+inline __m128 blepPulse(__m128 e, __m128 w, const BlepIncrementLanes& k)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 e2 = lanes::floorFrac(_mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half)));
+    return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
+}
+
+inline __m128 roundedTriangle(__m128 e, const BlepIncrementLanes& k)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 v = _mm_add_ps(e, _mm_set1_ps(0.75f));
+    const __m128 u = lanes::select(_mm_cmpgt_ps(v, one), _mm_sub_ps(v, one), v);
+    const __m128 x = _mm_mul_ps(_mm_set1_ps(2.0f), lanes::magnitude(_mm_sub_ps(u, _mm_set1_ps(0.5f))));
+    const __m128 high = _mm_cmpgt_ps(x, k.oneMinusIncrement);
+    const __m128 d = lanes::select(high, _mm_sub_ps(x, k.oneMinusIncrement), _mm_sub_ps(x, k.increment));
+    const __m128 g = _mm_mul_ps(_mm_mul_ps(d, k.inverseIncrement), _mm_set1_ps(0.5f));
+    const __m128 rounded = _mm_sub_ps(x, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), k.increment), g), lanes::magnitude(g)));
+    return _mm_sub_ps(lanes::select(_mm_or_ps(_mm_cmplt_ps(x, k.increment), high), rounded, x), _mm_set1_ps(0.5f));
+}
+
+inline __m128 halfSine(__m128 e)
+{
+    return _mm_mul_ps(_mm_set1_ps(0.5f), lanes::fastSin(_mm_mul_ps(_mm_set1_ps(2.0f * 3.1415927f), _mm_sub_ps(_mm_set1_ps(0.5f), e))));
+}
+
 // The wave phase of a phase p in [0, 1] with a phase modulation m: the fraction of p + m. With
 // an m of +0 or -0 (ModZero) that is p itself below 1, which saves the truncation.
 template <bool ModZero>
@@ -154,6 +221,19 @@ struct BlepOscillator {
         return halfSine(e);
     }
 
+    // The same for four samples of one increment.
+    template <int Waveform>
+    static __m128 wave(__m128 e, __m128 width, const BlepIncrementLanes& k)
+    {
+        if (Waveform == 0)
+            return blepSaw(e, k);
+        if (Waveform == 1)
+            return blepPulse(e, width, k);
+        if (Waveform == 2)
+            return roundedTriangle(e, k);
+        return halfSine(e);
+    }
+
     // The increments of a chunk of a moving pitch, before its samples.
     using Increments = BlepIncrements;
     void takeIncrements(Increments& k, const float* pitch, int32_t n, const EnabledRate& rate)
@@ -161,25 +241,40 @@ struct BlepOscillator {
         osc::takeIncrements(k, pitch, n, lastOctave, blep, rate);
     }
 
-    // The samples of a chunk of a moving pitch after its increments: the phases first, the one
-    // chain of the chunk, then the waves, where no sample waits for another, in a loop that
-    // vectorises. Every wave phase is in [0, 1), where the forms without branches give the same
-    // values.
+    // The samples of a chunk of a moving pitch after its increments: four phases of the one
+    // chain, then the four samples' waves at once, where no sample waits for another, so the
+    // waves of one group run while the chain goes on to the next. Every wave phase is in [0, 1),
+    // where the forms without branches give the same values.
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
-        float e[chunkSize];
         float p = phase;
-        for (int32_t i = 0; i < n; ++i) {
-            if (resetEdge(reset[i], lastReset))
-                p = 0.0f;
-            p = advancePhase(p, k.values[0][i]);
-            e[i] = floorFrac(p + mod[i]);
+        float e = wavePhase;
+        int32_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const float p0 = p = nextPhase(p, reset[i], k.values[0][i]);
+            const float p1 = p = nextPhase(p, reset[i + 1], k.values[0][i + 1]);
+            const float p2 = p = nextPhase(p, reset[i + 2], k.values[0][i + 2]);
+            const float p3 = p = nextPhase(p, reset[i + 3], k.values[0][i + 3]);
+            const __m128 wavePhases = lanes::floorFrac(_mm_add_ps(_mm_setr_ps(p0, p1, p2, p3), _mm_loadu_ps(mod + i)));
+            _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), k.lanesAt(i)));
+            e = _mm_cvtss_f32(_mm_shuffle_ps(wavePhases, wavePhases, _MM_SHUFFLE(3, 3, 3, 3)));
         }
-        for (int32_t i = 0; i < n; ++i)
-            out[i] = wave<Waveform, true>(e[i], width[i], k.at(i));
+        for (; i < n; ++i) {
+            p = nextPhase(p, reset[i], k.values[0][i]);
+            e = floorFrac(p + mod[i]);
+            out[i] = wave<Waveform, true>(e, width[i], k.at(i));
+        }
         phase = p;
-        wavePhase = e[n - 1];
+        wavePhase = e;
+    }
+
+    // The phase after p at a sample with reset r and increment inc.
+    float nextPhase(float p, float r, float inc)
+    {
+        if (resetEdge(r, lastReset))
+            p = 0.0f;
+        return advancePhase(p, inc);
     }
 
     // Pitch and reset held at one value over the span: both are taken at its first sample and
@@ -200,21 +295,26 @@ struct BlepOscillator {
                 out[i] = wave<Waveform>(e, width[i], k);
             }
         } else if (p >= 0.0f && p <= 1.0f && k.increment < 1.0f) {
-            // The phases of a chunk first (the one chain of the loop, nothing else in it), then
-            // its samples in a loop where none waits for another, which vectorises. From a phase
-            // in [0, 1] an increment below 1 keeps every phase there, and a phase of exactly 1
-            // moved by a zero has the fraction +0.
-            float phases[chunkSize];
-            walkChunks(
-                frames,
-                [&](const Chunk& c, const float* w, float* o) __attribute__((always_inline)) {
-                    for (int32_t i = 0; i < c.frames; ++i)
-                        phases[i] = p = advancePhase(p, k.increment);
-                    for (int32_t i = 0; i < c.frames; ++i)
-                        o[i] = wave<Waveform, true>(choose(phases[i] < 1.0f, phases[i], 0.0f), w[i], k);
-                    e = choose(p < 1.0f, p, 0.0f);
-                },
-                width, out);
+            // Four phases of the one chain, then their four samples at once, where no sample
+            // waits for another: the waves of one group run while the chain goes on to the
+            // next. From a phase in [0, 1] an increment below 1 keeps every phase there, and a
+            // phase of exactly 1 moved by a zero has the fraction +0.
+            const BlepIncrementLanes kl = everyLane(k);
+            int32_t i = 0;
+            for (; i + 4 <= frames; i += 4) {
+                const float p0 = p = advancePhase(p, k.increment);
+                const float p1 = p = advancePhase(p, k.increment);
+                const float p2 = p = advancePhase(p, k.increment);
+                const float p3 = p = advancePhase(p, k.increment);
+                const __m128 phases = _mm_setr_ps(p0, p1, p2, p3);
+                const __m128 wavePhases = lanes::select(_mm_cmplt_ps(phases, _mm_set1_ps(1.0f)), phases, _mm_setzero_ps());
+                _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), kl));
+            }
+            for (; i < frames; ++i) {
+                p = advancePhase(p, k.increment);
+                out[i] = wave<Waveform, true>(choose(p < 1.0f, p, 0.0f), width[i], k);
+            }
+            e = choose(p < 1.0f, p, 0.0f);
         } else {
             for (int32_t i = 0; i < frames; ++i) {
                 p = advancePhase(p, k.increment);

@@ -98,28 +98,16 @@ struct IncrementArrays {
     }
 };
 
-// True when every octave value of a chunk's n pitch samples is finite and none equals the one
-// before it (the first: lastOctave) without the same bits: then a sample that does not
-// recompute holds the same bits as the one before it.
-inline bool carriesOnlyItsLeadingRun(const float* pitch, int32_t n, float lastOctave)
+// True when one of the n samples of x is +0 or -0.
+inline bool holdsAZero(const float* x, int32_t n)
 {
-    const __m128 ten = _mm_set1_ps(10.0f);
-    __m128 before = _mm_set1_ps(lastOctave);
-    __m128 usable = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 zero = _mm_setzero_ps();
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
-        const __m128 prior = lanes::previous(x, before);
-        usable = _mm_and_ps(usable, _mm_andnot_ps(_mm_andnot_ps(lanes::sameBits(x, prior), _mm_cmpeq_ps(x, prior)), lanes::finite(x)));
-        before = x;
-    }
-    bool result = _mm_movemask_ps(usable) == 15;
-    float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
-    for (; i < n; ++i) {
-        const float x = 10.0f * pitch[i];
-        result = result && std::isfinite(x) && !(x == last && bitsOf(x) != bitsOf(last));
-        last = x;
-    }
+    for (; i + 4 <= n; i += 4)
+        zero = _mm_or_ps(zero, _mm_cmpeq_ps(_mm_loadu_ps(x + i), _mm_setzero_ps()));
+    bool result = _mm_movemask_ps(zero) != 0;
+    for (; i < n; ++i)
+        result = result || x[i] == 0.0f;
     return result;
 }
 
@@ -129,11 +117,12 @@ inline bool carriesOnlyItsLeadingRun(const float* pitch, int32_t n, float lastOc
 // samples at a time. A sample that would not recompute (a NaN or infinite octave value, or one
 // equal to the last value taken) must hold the last taken increment instead:
 // - a chunk in which every sample changes, the usual case of a moving pitch, has none;
-// - in a chunk of finite values where no value equals the one before it without the same bits
-//   (zeros of either sign), a sample that does not recompute equals the one before it bit for
-//   bit, so it was formed alike, except in the run at the chunk's start that equals the last
+// - in a chunk of finite values none of which is a zero, a sample that does not recompute
+//   equals the one before it bit for bit (only zeros of two signs compare equal with other
+//   bits), so it was formed alike, except in the run at the chunk's start that equals the last
 //   value taken before it: only that run takes the kernel's increment;
-// - otherwise a serial pass puts the last taken increment in place of each.
+// - otherwise (a NaN, an infinity or a zero) a serial pass puts the last taken increment in
+//   place of each.
 // lastOctave and current: the kernel's last octave value and increment, before the chunk and
 // after it.
 template <class Increments, class Rate>
@@ -141,25 +130,31 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
 {
     const __m128 ten = _mm_set1_ps(10.0f);
     __m128 before = _mm_set1_ps(lastOctave);
-    __m128 changes = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    __m128 changes = finite;
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 x = _mm_mul_ps(_mm_loadu_ps(pitch + i), ten);
         // Each value against the one before it: when every value is finite, equal is what
         // octaveChanged tests, since the last value taken is then the one just before.
-        changes = _mm_and_ps(changes, _mm_and_ps(lanes::finite(x), _mm_cmpneq_ps(x, lanes::previous(x, before))));
+        finite = _mm_and_ps(finite, lanes::finite(x));
+        changes = _mm_and_ps(changes, _mm_cmpneq_ps(x, lanes::previous(x, before)));
         before = x;
         k.form(i, x, rate);
     }
-    bool everyChange = _mm_movemask_ps(changes) == 15;
+    bool everyFinite = _mm_movemask_ps(finite) == 15;
+    bool everyChange = everyFinite && _mm_movemask_ps(changes) == 15;
     float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
     for (; i < n; ++i) {
         const float x = 10.0f * pitch[i];
+        everyFinite = everyFinite && std::isfinite(x);
         everyChange = everyChange && octaveChanged(x, last);
         last = x;
         k.form(i, x, rate);
     }
-    if (everyChange || carriesOnlyItsLeadingRun(pitch, n, lastOctave)) {
+    // Finite values other than zeros that compare equal have the same bits; ten times a pitch
+    // is zero only where the pitch is.
+    if (everyChange || (everyFinite && !holdsAZero(pitch, n))) {
         for (i = 0; !everyChange && i < n && 10.0f * pitch[i] == lastOctave; ++i)
             k.put(i, current);
         lastOctave = last;
