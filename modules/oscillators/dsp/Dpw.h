@@ -14,6 +14,13 @@ inline float dpwSquare(float t)
     return a * a;
 }
 
+// The same for four phases.
+inline __m128 dpwSquare(__m128 t)
+{
+    const __m128 a = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), t), _mm_set1_ps(1.0f));
+    return _mm_mul_ps(a, a);
+}
+
 // Increment and DPW gain 0.125 / increment for one frequency.
 struct DpwIncrement {
     static constexpr float smallestIncrement = 1.17549435e-38f;
@@ -274,42 +281,66 @@ struct DpwOscillator {
     }
 
     // The saw or the pulse after a held span's first sample, with every mod sample a zero and
-    // the width held (its last finite value, taken by the first sample): the phases of a chunk
-    // first, then the squares and their differences, in loops where no sample waits for
-    // another, which vectorise.
+    // the width held (its last finite value, taken by the first sample): four phases of the
+    // chain, then the four samples' squares and their differences at once, where no sample
+    // waits for another, so that these run while the chain goes on to the next four.
     template <int Waveform>
     void renderRamps(const float* mod, float* out, int32_t frames)
     {
         const float scale = step.dpwScale;
         const float lead = DpwRamp::lead(lastWidth);
-        float e[chunkSize], square[chunkSize + 1], square2[chunkSize + 1];
-        walkChunks(
-            frames,
-            [&](const Chunk& c, const float* m, float* o) __attribute__((always_inline)) {
-                const int32_t n = c.frames;
-                for (int32_t i = 0; i < n; ++i) {
-                    phase = advancePhase(phase, step.increment);
-                    e[i] = modulatedPhase<true>(phase, m[i]);
+        float p = phase;
+        float e = wavePhase;
+        float before = ramp.previousSquare;
+        float before2 = ramp.previousSquare2;
+        int32_t i = 0;
+        // From a phase in [0, 1] an increment below 1 keeps every phase there, where a zero
+        // mod leaves the phase as it is, and a phase of exactly 1 moved by a zero has the
+        // fraction +0.
+        if (frames >= 4 && p >= 0.0f && p <= 1.0f && step.increment < 1.0f) {
+            const __m128 scales = _mm_set1_ps(scale);
+            const __m128 leads = _mm_set1_ps(lead);
+            __m128 squares = _mm_set1_ps(before);
+            __m128 squares2 = _mm_set1_ps(before2);
+            __m128 wavePhases = _mm_setzero_ps();
+            for (; i + 4 <= frames; i += 4) {
+                const float p0 = p = advancePhase(p, step.increment);
+                const float p1 = p = advancePhase(p, step.increment);
+                const float p2 = p = advancePhase(p, step.increment);
+                const float p3 = p = advancePhase(p, step.increment);
+                const __m128 phases = _mm_setr_ps(p0, p1, p2, p3);
+                wavePhases = lanes::select(_mm_cmplt_ps(phases, _mm_set1_ps(1.0f)), phases, _mm_setzero_ps());
+                const __m128 s = dpwSquare(wavePhases);
+                __m128 value = _mm_mul_ps(_mm_sub_ps(s, lanes::previous(s, squares)), scales);
+                squares = s;
+                if (Waveform == 1) {
+                    const __m128 s2 = dpwSquare(lanes::floorFrac(_mm_add_ps(leads, wavePhases)));
+                    value = _mm_sub_ps(value, _mm_mul_ps(_mm_sub_ps(s2, lanes::previous(s2, squares2)), scales));
+                    squares2 = s2;
                 }
-                square[0] = ramp.previousSquare;
-                square2[0] = ramp.previousSquare2;
-                for (int32_t i = 0; i < n; ++i) {
-                    square[i + 1] = dpwSquare(e[i]);
-                    if (Waveform == 1)
-                        square2[i + 1] = dpwSquare(floorFrac<true>(lead + e[i]));
-                }
-                for (int32_t i = 0; i < n; ++i) {
-                    if (Waveform == 0)
-                        o[i] = (square[i + 1] - square[i]) * scale;
-                    else
-                        o[i] = (square[i + 1] - square[i]) * scale - (square2[i + 1] - square2[i]) * scale;
-                }
-                ramp.previousSquare = square[n];
-                if (Waveform == 1)
-                    ramp.previousSquare2 = square2[n];
-                wavePhase = e[n - 1];
-            },
-            mod, out);
+                _mm_storeu_ps(out + i, value);
+            }
+            e = lanes::lastLane(wavePhases);
+            before = lanes::lastLane(squares);
+            before2 = lanes::lastLane(squares2);
+        }
+        for (; i < frames; ++i) {
+            e = modulatedPhase<true>(p = advancePhase(p, step.increment), mod[i]);
+            const float s = dpwSquare(e);
+            float value = (s - before) * scale;
+            before = s;
+            if (Waveform == 1) {
+                const float s2 = dpwSquare(floorFrac<true>(lead + e));
+                value = value - (s2 - before2) * scale;
+                before2 = s2;
+            }
+            out[i] = value;
+        }
+        phase = p;
+        wavePhase = e;
+        ramp.previousSquare = before;
+        if (Waveform == 1)
+            ramp.previousSquare2 = before2;
     }
 
     // Pitch and reset held at one value over the span: the first sample takes them (and primes

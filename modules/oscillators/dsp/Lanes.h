@@ -30,6 +30,12 @@ inline __m128 magnitude(__m128 x)
     return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
 }
 
+// The last lane of x.
+inline float lastLane(__m128 x)
+{
+    return _mm_cvtss_f32(_mm_shuffle_ps(x, x, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
 // All ones where x is finite (not NaN, not infinite).
 inline __m128 finite(__m128 x)
 {

@@ -258,7 +258,7 @@ struct BlepOscillator {
             const float p3 = p = nextPhase(p, reset[i + 3], k.values[0][i + 3]);
             const __m128 wavePhases = lanes::floorFrac(_mm_add_ps(_mm_setr_ps(p0, p1, p2, p3), _mm_loadu_ps(mod + i)));
             _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), k.lanesAt(i)));
-            e = _mm_cvtss_f32(_mm_shuffle_ps(wavePhases, wavePhases, _MM_SHUFFLE(3, 3, 3, 3)));
+            e = lanes::lastLane(wavePhases);
         }
         for (; i < n; ++i) {
             p = nextPhase(p, reset[i], k.values[0][i]);

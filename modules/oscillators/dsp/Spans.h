@@ -144,7 +144,7 @@ void takeIncrements(Increments& k, const float* pitch, int32_t n, float& lastOct
     }
     bool everyFinite = _mm_movemask_ps(finite) == 15;
     bool everyChange = everyFinite && _mm_movemask_ps(changes) == 15;
-    float last = _mm_cvtss_f32(_mm_shuffle_ps(before, before, _MM_SHUFFLE(3, 3, 3, 3)));
+    float last = lanes::lastLane(before);
     for (; i < n; ++i) {
         const float x = 10.0f * pitch[i];
         everyFinite = everyFinite && std::isfinite(x);
