@@ -294,9 +294,6 @@ struct DpwOscillator {
         float before = ramp.previousSquare;
         float before2 = ramp.previousSquare2;
         int32_t i = 0;
-        // From a phase in [0, 1] an increment below 1 keeps every phase there, where a zero
-        // mod leaves the phase as it is, and a phase of exactly 1 moved by a zero has the
-        // fraction +0.
         if (frames >= 4 && p >= 0.0f && p <= 1.0f && step.increment < 1.0f) {
             const __m128 scales = _mm_set1_ps(scale);
             const __m128 leads = _mm_set1_ps(lead);
@@ -304,12 +301,7 @@ struct DpwOscillator {
             __m128 squares2 = _mm_set1_ps(before2);
             __m128 wavePhases = _mm_setzero_ps();
             for (; i + 4 <= frames; i += 4) {
-                const float p0 = p = advancePhase(p, step.increment);
-                const float p1 = p = advancePhase(p, step.increment);
-                const float p2 = p = advancePhase(p, step.increment);
-                const float p3 = p = advancePhase(p, step.increment);
-                const __m128 phases = _mm_setr_ps(p0, p1, p2, p3);
-                wavePhases = lanes::select(_mm_cmplt_ps(phases, _mm_set1_ps(1.0f)), phases, _mm_setzero_ps());
+                wavePhases = nextHeldWavePhases(p, step.increment);
                 const __m128 s = dpwSquare(wavePhases);
                 __m128 value = _mm_mul_ps(_mm_sub_ps(s, lanes::previous(s, squares)), scales);
                 squares = s;

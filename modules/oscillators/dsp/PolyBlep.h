@@ -190,6 +190,19 @@ inline float modulatedPhase(float p, float m)
     return floorFrac(p + m);
 }
 
+// The wave phases of the next four samples of a phase chain from p in [0, 1] with a held
+// increment below 1 and every mod sample a zero, where p moves on: each phase itself, since
+// every phase stays in [0, 1], and a phase of exactly 1 as +0, its fraction.
+inline __m128 nextHeldWavePhases(float& p, float increment)
+{
+    const float p0 = p = advancePhase(p, increment);
+    const float p1 = p = advancePhase(p, increment);
+    const float p2 = p = advancePhase(p, increment);
+    const float p3 = p = advancePhase(p, increment);
+    const __m128 phases = _mm_setr_ps(p0, p1, p2, p3);
+    return lanes::select(_mm_cmplt_ps(phases, _mm_set1_ps(1.0f)), phases, _mm_setzero_ps());
+}
+
 // The plain polyBLEP oscillator: saw, pulse, triangle and sine (Waveform 0..3) of one phase with
 // audio-rate pitch, pulse width, reset and phase modulation.
 struct BlepOscillator {
@@ -297,17 +310,11 @@ struct BlepOscillator {
         } else if (p >= 0.0f && p <= 1.0f && k.increment < 1.0f) {
             // Four phases of the one chain, then their four samples at once, where no sample
             // waits for another: the waves of one group run while the chain goes on to the
-            // next. From a phase in [0, 1] an increment below 1 keeps every phase there, and a
-            // phase of exactly 1 moved by a zero has the fraction +0.
+            // next.
             const BlepIncrementLanes kl = everyLane(k);
             int32_t i = 0;
             for (; i + 4 <= frames; i += 4) {
-                const float p0 = p = advancePhase(p, k.increment);
-                const float p1 = p = advancePhase(p, k.increment);
-                const float p2 = p = advancePhase(p, k.increment);
-                const float p3 = p = advancePhase(p, k.increment);
-                const __m128 phases = _mm_setr_ps(p0, p1, p2, p3);
-                const __m128 wavePhases = lanes::select(_mm_cmplt_ps(phases, _mm_set1_ps(1.0f)), phases, _mm_setzero_ps());
+                const __m128 wavePhases = nextHeldWavePhases(p, k.increment);
                 _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), kl));
             }
             for (; i < frames; ++i) {
