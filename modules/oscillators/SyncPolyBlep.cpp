@@ -25,23 +25,22 @@ void polyBlep::renderWave(int32_t frames)
     const osc::SpanInputs span = osc::checkSpan(frames, modIn, pitchIn, syncIn, widthIn, resetIn);
     // Pitch, sync and width held: taken at the first sample, they change nothing after it, and
     // a moving reset only has its edges found.
-    const bool resetMoves = !span.held;
+    float mods[osc::chunkSize];
     if (span.held || osc::holdsOneValue(frames, pitchIn, syncIn, widthIn)) {
-        for (int32_t i = 0; i < frames; ++i) {
-            const float mod = osc::keepFinite(modIn[i], lastMod);
-            if (i == 0)
-                out[i] = 0.5f * voice.next<Waveform>(10.0f * pitchIn[i], 10.0f * syncIn[i], widthIn[i], resetIn[i], mod, false, rate);
-            else if (span.zero)
-                out[i] = 0.5f * voice.advance<Waveform, true>(mod, false);
-            else {
-                if (resetMoves && osc::resetEdge(resetIn[i], voice.lastReset))
-                    voice.phase = 0.0f;
-                out[i] = 0.5f * voice.advance<Waveform>(mod, false);
-            }
-        }
+        osc::walkChunks(
+            frames,
+            [&](const osc::Chunk& c, const float* r, const float* m, float* o) __attribute__((always_inline)) {
+                for (int32_t i = 0; i < c.frames; ++i)
+                    mods[i] = osc::keepFinite(m[i], lastMod);
+                const float x = 10.0f * pitchIn[0], y = 10.0f * syncIn[0];
+                if (span.zero)
+                    voice.renderHeld<Waveform, false, true>(c.first, x, y, widthIn[0], r, false, mods, o, c.frames, false, rate);
+                else
+                    voice.renderHeld<Waveform, false, false>(c.first, x, y, widthIn[0], r, !span.held, mods, o, c.frames, false, rate);
+            },
+            resetIn, modIn, out);
         return;
     }
-    float mods[osc::chunkSize];
     float x[osc::chunkSize];
     float y[osc::chunkSize];
     osc::walkChunks(

@@ -1,5 +1,6 @@
-// The hard-sync kernel skips its correction sums where every term is 0; the skipped value must
-// carry the same bits as the full one, across ratios, pitches, widths and the whole cycle.
+// The hard-sync kernel skips its correction sums where every term is 0, and forms the values of
+// four such samples at once in lanes; the skipped value and each lane must carry the same bits
+// as the full value, across ratios, pitches, widths and the whole cycle.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,11 +16,33 @@ using namespace osc;
 
 namespace {
 
+// The lanes' values of four wave phases against the full value of each.
+template <int Waveform>
+int countLaneMismatches(const SyncBlepVoice& voice, const float* phases)
+{
+    if (!voice.formsInLanes<Waveform>())
+        return 0;
+    int bad = 0;
+    for (bool dc : {false, true}) {
+        alignas(16) float values[4];
+        _mm_store_ps(values, voice.values<Waveform>(_mm_loadu_ps(phases), dc));
+        for (int l = 0; l < 4; ++l)
+            bad += bitsOf(values[l]) != bitsOf(voice.value<Waveform, false>(phases[l], dc));
+    }
+    return bad;
+}
+
 template <int Waveform>
 int countMismatches(SyncBlepVoice& voice, std::mt19937& random, int samples)
 {
     std::uniform_real_distribution<float> phase(0.0f, 1.0f);
     int bad = 0;
+    // Groups of four uniform phases, most of them clear of every step.
+    for (int i = 0; i < samples / 4; ++i) {
+        const float phases[4] = {phase(random), phase(random), phase(random), phase(random)};
+        bad += countLaneMismatches<Waveform>(voice, phases);
+    }
+    float group[4];
     for (int i = 0; i < samples; ++i) {
         // Uniform phases, and phases just beside the master's wrap and the slave's steps.
         float e = phase(random);
@@ -31,6 +54,9 @@ int countMismatches(SyncBlepVoice& voice, std::mt19937& random, int samples)
         for (bool dc : {false, true})
             if (bitsOf(voice.value<Waveform, true>(e, dc)) != bitsOf(voice.value<Waveform, false>(e, dc)))
                 ++bad;
+        group[i % 4] = e;
+        if (i % 4 == 3)
+            bad += countLaneMismatches<Waveform>(voice, group);
     }
     return bad;
 }

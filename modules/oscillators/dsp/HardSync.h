@@ -20,6 +20,31 @@ inline float slaveTriangle(float t)
     return 2.0f * foldedTriangle(t);
 }
 
+// floor of each lane of x, for every |x| below 2^31 (the lanes that use it).
+inline __m128d floorBelow2To31(__m128d x)
+{
+    const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(x));
+    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, x), _mm_set1_pd(1.0)));
+}
+
+// The fraction x - floor(x) of four doubles (two lanes each, low and high), each rounded to a
+// float.
+inline __m128 fractionsOf(__m128d low, __m128d high)
+{
+    const __m128 a = _mm_cvtpd_ps(_mm_sub_pd(low, floorBelow2To31(low)));
+    const __m128 b = _mm_cvtpd_ps(_mm_sub_pd(high, floorBelow2To31(high)));
+    return _mm_movelh_ps(a, b);
+}
+
+// 2 * foldedTriangle of each lane: slaveTriangle in four lanes.
+inline __m128 slaveTriangle(__m128 t)
+{
+    __m128 v = _mm_mul_ps(_mm_set1_ps(-2.0f), t);
+    v = lanes::select(_mm_cmplt_ps(v, _mm_set1_ps(-0.5f)), _mm_sub_ps(_mm_set1_ps(-1.0f), v), v);
+    v = lanes::select(_mm_cmpgt_ps(v, _mm_set1_ps(0.5f)), _mm_sub_ps(_mm_set1_ps(1.0f), v), v);
+    return _mm_mul_ps(_mm_set1_ps(2.0f), v);
+}
+
 // True for an even whole number k, as fmod(k, 2) == 0 tells: half of it is whole. Every double
 // of 2^53 or more is even; NaN and infinities are not.
 inline bool isEvenWhole(double k)
@@ -231,6 +256,67 @@ struct SyncShape {
                    });
         }
         return phaseSin(slavePhase) - restart * 0.5f * phaseSin(fr);
+    }
+
+    // True when four samples' values can be formed in lanes (values): the saw, the pulse and
+    // the triangle, with every slave phase and its shift by the width below 2^31.
+    template <int Waveform>
+    bool formsInLanes() const
+    {
+        return Waveform <= 2 && syncRatio > 0.0f && syncRatio < 1073741824.0f && std::fabs(pulseWidth) < 1073741824.0f;
+    }
+
+    // The values of four samples at wave phases e in [0, 1) (formsInLanes), with the bits value
+    // gives: where the master is away from its wrap and the slave away from every step (or
+    // corner), the restart and every sum are +0 and the lanes form the rest; the other samples
+    // take value one by one.
+    template <int Waveform>
+    __m128 values(__m128 e, bool withDcOffset) const
+    {
+        const __m128d r = _mm_set1_pd(syncRatio);
+        const __m128d uLow = _mm_mul_pd(_mm_cvtps_pd(e), r);
+        const __m128d uHigh = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(e, e)), r);
+        const __m128 slavePhase = fractionsOf(uLow, uHigh);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 reach = _mm_set1_ps(slaveReach);
+        auto farFrom = [&](__m128 q, float c) { return _mm_cmpgt_ps(lanes::magnitude(_mm_sub_ps(q, _mm_set1_ps(c))), reach); };
+        __m128 clear = _mm_and_ps(_mm_cmpgt_ps(e, _mm_set1_ps(masterReach)), _mm_cmplt_ps(e, _mm_set1_ps(1.0f - masterReach)));
+        __m128 v;
+        if (Waveform == 0) {
+            clear = _mm_and_ps(clear, _mm_and_ps(farFrom(slavePhase, 0.0f), farFrom(slavePhase, 1.0f)));
+            const __m128 restart = _mm_mul_ps(_mm_set1_ps(syncFraction), zero);
+            v = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), slavePhase), one), restart), zero);
+            if (withDcOffset)
+                v = _mm_add_ps(v, _mm_set1_ps(dcOffset));
+        } else if (Waveform == 1) {
+            const __m128d w = _mm_set1_pd(pulseWidth);
+            const __m128 shiftedPhase = fractionsOf(_mm_sub_pd(uLow, w), _mm_sub_pd(uHigh, w));
+            const float fr = syncFraction;
+            clear = _mm_and_ps(clear, _mm_and_ps(farFrom(slavePhase, 0.0f), farFrom(slavePhase, 1.0f)));
+            clear = _mm_and_ps(clear, _mm_and_ps(_mm_and_ps(farFrom(shiftedPhase, 0.0f), farFrom(shiftedPhase, 1.0f)),
+                                                 _mm_and_ps(farFrom(shiftedPhase, fr), _mm_and_ps(farFrom(shiftedPhase, fr - 1.0f), farFrom(shiftedPhase, fr + 1.0f)))));
+            const __m128 s1 = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), slavePhase), one), zero), zero);
+            const __m128 s2 = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), shiftedPhase), one), zero);
+            v = _mm_sub_ps(s1, s2);
+        } else {
+            clear = _mm_and_ps(clear, _mm_and_ps(farFrom(slavePhase, 0.25f), farFrom(slavePhase, 0.75f)));
+            const float fr = syncFraction;
+            v = _mm_sub_ps(osc::slaveTriangle(slavePhase), _mm_set1_ps(0.0f * osc::slaveTriangle(fr) * 0.5f));
+            if (fr > 0.25f && fr < 0.75f)
+                v = _mm_sub_ps(v, zero);
+            v = _mm_add_ps(v, zero);
+        }
+        const int32_t clearLanes = _mm_movemask_ps(clear);
+        if (clearLanes == 15)
+            return v;
+        alignas(16) float phases[4], result[4];
+        _mm_store_ps(phases, e);
+        _mm_store_ps(result, v);
+        for (int32_t l = 0; l < 4; ++l)
+            if (!(clearLanes >> l & 1))
+                result[l] = value<Waveform>(phases[l], withDcOffset);
+        return _mm_load_ps(result);
     }
 };
 
@@ -660,6 +746,21 @@ struct SyncBlepVoice : SyncShape {
         float ph = phase;
         float e = wavePhase;
         float lastR = lastReset;
+        if (s.formsInLanes<Waveform>()) {
+            // Four wave phases of the one chain, then the four samples' values at once, which
+            // run while the chain goes on to the next four.
+            auto next = [&](int32_t j) __attribute__((always_inline)) {
+                if (resetMoves && resetEdge(reset[j], lastR))
+                    ph = 0.0f;
+                ph = advancePhase(ph, s.blep.increment);
+                return e = modulatedPhase<ModZero>(ph, mod[j]);
+            };
+            for (; i + 4 <= n; i += 4) {
+                const float e0 = next(i), e1 = next(i + 1), e2 = next(i + 2), e3 = next(i + 3);
+                const __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), s.values<Waveform>(_mm_setr_ps(e0, e1, e2, e3), withDcOffset));
+                _mm_storeu_ps(out + i, Accumulate ? _mm_add_ps(_mm_loadu_ps(out + i), half) : half);
+            }
+        }
         for (; i < n; ++i) {
             if (resetMoves && resetEdge(reset[i], lastR))
                 ph = 0.0f;
