@@ -259,19 +259,26 @@ struct SyncShape {
     }
 
     // True when four samples' values can be formed in lanes (values): the saw, the pulse and
-    // the triangle, with every slave phase and its shift by the width below 2^31.
+    // the triangle, with every slave phase of ratio r and its shift by width p below 2^31.
+    template <int Waveform>
+    static bool formsInLanes(float r, float p)
+    {
+        return Waveform <= 2 && r > 0.0f && r < 1073741824.0f && std::fabs(p) < 1073741824.0f;
+    }
+
     template <int Waveform>
     bool formsInLanes() const
     {
-        return Waveform <= 2 && syncRatio > 0.0f && syncRatio < 1073741824.0f && std::fabs(pulseWidth) < 1073741824.0f;
+        return formsInLanes<Waveform>(syncRatio, pulseWidth);
     }
 
     // The values of four samples at wave phases e in [0, 1) (formsInLanes), with the bits value
-    // gives: where the master is away from its wrap and the slave away from every step (or
-    // corner), the restart and every sum are +0 and the lanes form the rest; the other samples
-    // take value one by one.
-    template <int Waveform>
-    __m128 values(__m128 e, bool withDcOffset) const
+    // gives, for samples that share this shape's ratio values and have their own master and
+    // slave reaches: where the master is away from its wrap and the slave away from every step
+    // (or corner), the restart and every sum are +0 and the lanes form the rest; the other
+    // samples take alone(lane, e), their value one by one.
+    template <int Waveform, class Alone>
+    __m128 values(__m128 e, bool withDcOffset, __m128 masterReaches, __m128 slaveReaches, Alone alone) const
     {
         const __m128d r = _mm_set1_pd(syncRatio);
         const __m128d uLow = _mm_mul_pd(_mm_cvtps_pd(e), r);
@@ -279,9 +286,8 @@ struct SyncShape {
         const __m128 slavePhase = fractionsOf(uLow, uHigh);
         const __m128 zero = _mm_setzero_ps();
         const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 reach = _mm_set1_ps(slaveReach);
-        auto farFrom = [&](__m128 q, float c) { return _mm_cmpgt_ps(lanes::magnitude(_mm_sub_ps(q, _mm_set1_ps(c))), reach); };
-        __m128 clear = _mm_and_ps(_mm_cmpgt_ps(e, _mm_set1_ps(masterReach)), _mm_cmplt_ps(e, _mm_set1_ps(1.0f - masterReach)));
+        auto farFrom = [&](__m128 q, float c) { return _mm_cmpgt_ps(lanes::magnitude(_mm_sub_ps(q, _mm_set1_ps(c))), slaveReaches); };
+        __m128 clear = _mm_and_ps(_mm_cmpgt_ps(e, masterReaches), _mm_cmplt_ps(e, _mm_sub_ps(one, masterReaches)));
         __m128 v;
         if (Waveform == 0) {
             clear = _mm_and_ps(clear, _mm_and_ps(farFrom(slavePhase, 0.0f), farFrom(slavePhase, 1.0f)));
@@ -315,8 +321,16 @@ struct SyncShape {
         _mm_store_ps(result, v);
         for (int32_t l = 0; l < 4; ++l)
             if (!(clearLanes >> l & 1))
-                result[l] = value<Waveform>(phases[l], withDcOffset);
+                result[l] = alone(l, phases[l]);
         return _mm_load_ps(result);
+    }
+
+    // The same for four samples of this shape alone.
+    template <int Waveform>
+    __m128 values(__m128 e, bool withDcOffset) const
+    {
+        return values<Waveform>(e, withDcOffset, _mm_set1_ps(masterReach), _mm_set1_ps(slaveReach),
+                                [&](int32_t, float x) { return value<Waveform>(x, withDcOffset); });
     }
 };
 
@@ -402,6 +416,7 @@ struct SyncShapeChunk {
     alignas(16) float pulseWidth[chunkSize]; // the width in use
     uint8_t changes[chunkSize / 4];          // per group of four, bit j: sample i + j recomputes
     alignas(4) Load loads[chunkSize];        // what each sample loads
+    bool formedEvery = false;                // some group formed every value (no held ratio values)
 
     // Samples i .. i + 3's master octave values, held at the octave limit.
     __m128 masterOctave(int32_t i, const EnabledRate& rate) const
@@ -474,6 +489,7 @@ struct SyncShapeChunk {
         static constexpr uint32_t lanesOf[16] = {0x0u, 0x1u, 0x100u, 0x101u, 0x10000u, 0x10001u, 0x10100u, 0x10101u,
                                                  0x1000000u, 0x1000001u, 0x1000100u, 0x1000101u, 0x1010000u, 0x1010001u, 0x1010100u, 0x1010101u};
         bool heldInUse = false; // the voice holds held's ratio values from the last sample loaded
+        formedEvery = false;
         for (int32_t i = 0; i < n; i += 4) {
             const uint32_t mask = changes[i / 4];
             Load load = Load::none;
@@ -483,6 +499,7 @@ struct SyncShapeChunk {
                 } else {
                     form(i, waveform, rate);
                     load = Load::every;
+                    formedEvery = true;
                 }
             }
             const uint32_t bytes = lanesOf[mask] * static_cast<uint32_t>(load);
@@ -697,8 +714,10 @@ struct SyncBlepVoice : SyncShape {
     // inputs are taken first, four samples at a time when they are all finite and no zero
     // changes sign (takeFiniteInputs), otherwise sample by sample (takeEachInput); then every
     // group of four that recomputes forms its values in one pass, then the samples run, each
-    // loading only what its recomputation changed, with the voice's state in locals. While the sync and the width hold over the chunk, their values
-    // come from heldRatio, which the voices of a unison share.
+    // loading only what its recomputation changed, with the voice's state in locals. While the
+    // sync and the width hold over the chunk, their values come from heldRatio, which the
+    // voices of a unison share, and a group whose four samples each recompute their pitch alone
+    // forms its values four at once (values).
     template <int Waveform, bool Accumulate>
     [[gnu::noinline]] void renderMoving(const float* x, const float* y, const float* p, const float* reset, const float* mod, float* out, int32_t n, bool withDcOffset,
                       const EnabledRate& rate, HeldSyncRatio& heldRatio)
@@ -715,13 +734,46 @@ struct SyncBlepVoice : SyncShape {
         float ph = phase;
         float e = wavePhase;
         float lastR = lastReset;
-        for (int32_t i = 0; i < n; ++i) {
-            chunk.take(i, s, heldValues);
+        auto next = [&](int32_t i, float increment) __attribute__((always_inline)) {
             if (resetEdge(reset[i], lastR))
                 ph = 0.0f;
-            ph = advancePhase(ph, s.blep.increment);
-            e = modulatedPhase<false>(ph, mod[i]);
-            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
+            ph = advancePhase(ph, increment);
+            return e = modulatedPhase<false>(ph, mod[i]);
+        };
+        int32_t i = 0;
+        if (heldValues && !chunk.formedEvery && formsInLanes<Waveform>(heldValues->values.syncRatio, heldValues->values.pulseWidth)) {
+            // A group of four where every sample recomputes its pitch alone (the first maybe
+            // taking the held ratio values too): four wave phases of the one chain, then the
+            // four samples' values at once, while the chain goes on to the next four.
+            for (; i + 4 <= n; i += 4) {
+                uint32_t loads;
+                std::memcpy(&loads, chunk.loads + i, 4);
+                constexpr uint32_t pitch = static_cast<uint32_t>(SyncShapeChunk::Load::pitch);
+                constexpr uint32_t pitchAndHeld = static_cast<uint32_t>(SyncShapeChunk::Load::pitchAndHeld);
+                if ((loads >> 8) != pitch * 0x10101u || ((loads & 0xFFu) != pitch && (loads & 0xFFu) != pitchAndHeld)) {
+                    for (int32_t j = i; j < i + 4; ++j) {
+                        chunk.take(j, s, heldValues);
+                        put<Accumulate>(out, j, s.value<Waveform>(next(j, s.blep.increment), withDcOffset));
+                    }
+                    continue;
+                }
+                chunk.take(i, s, heldValues);
+                const float e0 = next(i, chunk.increment[i]), e1 = next(i + 1, chunk.increment[i + 1]);
+                const float e2 = next(i + 2, chunk.increment[i + 2]), e3 = next(i + 3, chunk.increment[i + 3]);
+                chunk.loadPitch(i + 3, s);
+                const __m128 v = s.values<Waveform>(_mm_setr_ps(e0, e1, e2, e3), withDcOffset, _mm_load_ps(chunk.masterReach + i),
+                                                    _mm_load_ps(chunk.slaveReach + i), [&](int32_t l, float laneWavePhase) {
+                                                        SyncShape t = s;
+                                                        chunk.loadPitch(i + l, t);
+                                                        return t.value<Waveform>(laneWavePhase, withDcOffset);
+                                                    });
+                const __m128 half = _mm_mul_ps(_mm_set1_ps(0.5f), v);
+                _mm_storeu_ps(out + i, Accumulate ? _mm_add_ps(_mm_loadu_ps(out + i), half) : half);
+            }
+        }
+        for (; i < n; ++i) {
+            chunk.take(i, s, heldValues);
+            put<Accumulate>(out, i, s.value<Waveform>(next(i, s.blep.increment), withDcOffset));
         }
         static_cast<SyncShape&>(*this) = s;
         phase = ph;
