@@ -274,19 +274,23 @@ TEST(Lanes, FastPow2GivesTheScalarBits)
     EXPECT_EQ(0, differing);
 }
 
-// floorFrac and fastSin in four lanes against their scalar forms: floorFrac over a stride
-// through every bit pattern (NaNs, infinities and huge values included), fastSin over every
-// finite argument of the stride, and both beside the values where their branches turn.
-TEST(Lanes, FloorFracAndFastSinGiveTheScalarBits)
+// floorFrac, foldedTriangle and fastSin in four lanes against their scalar forms: floorFrac
+// and foldedTriangle over a stride through every bit pattern (NaNs, infinities and huge values
+// included), fastSin over every finite argument of the stride, and all beside the values where
+// their branches turn.
+TEST(Lanes, FloorFracFoldedTriangleAndFastSinGiveTheScalarBits)
 {
-    const std::vector<float> args = argumentsOf(4099, {0.0f, 1.0f, -1.0f, 8388608.0f, -8388608.0f, 3.1415927f, -3.1415927f}, 256,
+    const std::vector<float> args = argumentsOf(4099, {0.0f, 1.0f, -1.0f, 8388608.0f, -8388608.0f, 3.1415927f, -3.1415927f, 0.25f, 0.75f}, 256,
                                                 {-0.0f, inf, -inf, nanA, nanB, smallestSubnormal, -smallestSubnormal});
     int32_t differing = 0;
     for (size_t i = 0; i < args.size(); i += 4) {
         const Four frac = store(lanes::floorFrac(_mm_loadu_ps(args.data() + i)));
         const Four sine = store(lanes::fastSin(_mm_loadu_ps(args.data() + i)));
+        const Four triangle = store(lanes::foldedTriangle(_mm_loadu_ps(args.data() + i)));
         for (size_t l = 0; l < 4; ++l) {
             const float x = args[i + l];
+            if (toBits(foldedTriangle(x)) != toBits(triangle[l]) && ++differing <= 5)
+                ADD_FAILURE() << "foldedTriangle(" << describe(x) << "): " << describe(foldedTriangle(x)) << " alone, " << describe(triangle[l]) << " in lane " << l;
             if (toBits(floorFrac<true>(x)) != toBits(frac[l]) && ++differing <= 5)
                 ADD_FAILURE() << "floorFrac(" << describe(x) << "): " << describe(floorFrac<true>(x)) << " alone, " << describe(frac[l]) << " in lane " << l;
             if (std::isfinite(x) && toBits(fastSin(x)) != toBits(sine[l]) && ++differing <= 5)

@@ -36,13 +36,10 @@ inline __m128 fractionsOf(__m128d low, __m128d high)
     return _mm_movelh_ps(a, b);
 }
 
-// 2 * foldedTriangle of each lane: slaveTriangle in four lanes.
+// slaveTriangle of each lane.
 inline __m128 slaveTriangle(__m128 t)
 {
-    __m128 v = _mm_mul_ps(_mm_set1_ps(-2.0f), t);
-    v = lanes::select(_mm_cmplt_ps(v, _mm_set1_ps(-0.5f)), _mm_sub_ps(_mm_set1_ps(-1.0f), v), v);
-    v = lanes::select(_mm_cmpgt_ps(v, _mm_set1_ps(0.5f)), _mm_sub_ps(_mm_set1_ps(1.0f), v), v);
-    return _mm_mul_ps(_mm_set1_ps(2.0f), v);
+    return _mm_mul_ps(_mm_set1_ps(2.0f), lanes::foldedTriangle(t));
 }
 
 // True for an even whole number k, as fmod(k, 2) == 0 tells: half of it is whole. Every double

@@ -96,6 +96,14 @@ inline __m128 floorFrac(__m128 x)
     return select(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), _mm_setzero_ps(), f);
 }
 
+// foldedTriangle of each lane.
+inline __m128 foldedTriangle(__m128 e)
+{
+    __m128 v = _mm_mul_ps(_mm_set1_ps(-2.0f), e);
+    v = select(_mm_cmplt_ps(v, _mm_set1_ps(-0.5f)), _mm_sub_ps(_mm_set1_ps(-1.0f), v), v);
+    return select(_mm_cmpgt_ps(v, _mm_set1_ps(0.5f)), _mm_sub_ps(_mm_set1_ps(1.0f), v), v);
+}
+
 // fastSin of each lane: the sign of x chooses the sign of the polynomial's correction terms.
 inline __m128 fastSin(__m128 x)
 {
