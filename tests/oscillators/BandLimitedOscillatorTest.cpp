@@ -203,6 +203,52 @@ TEST(BandLimitedOscillators, NonFiniteInputSamplesLeaveTheOutputAsIfTheyHadNotCo
     }
 }
 
+TEST(BandLimitedOscillators, NonFiniteSamplesOfMovingInputsHoldTheLastFiniteOne)
+{
+    // The same where the inputs move (every one but the reset a slow ramp, so every span takes
+    // the moving paths): a NaN or infinite sample acts as the finite sample before it. One is
+    // the first sample of a block after a block of finite samples only, so the value it holds
+    // is that block's last.
+    for (const Generator& g : generators) {
+        // Unison's detune and pitch form each voice's octave value together, so a NaN in either
+        // holds that whole value: its detune is held, and not made NaN, here.
+        const int32_t detune = nameOf(g) == "Velna-Oscillator Unison polyBLEP" ? 4 : -1;
+        auto ramps = [&](GeneratorRun& run) {
+            for (size_t k = 0; k < 256; ++k)
+                run.inputs.at(g.pitch)[k] = 0.5f + 0.0002f * static_cast<float>(k);
+            float level = 0.05f;
+            for (int32_t pin : g.controls) {
+                for (size_t k = 0; k < 256; ++k)
+                    run.inputs.at(pin)[k] = pin == g.reset || pin == detune ? level : level + 0.0005f * static_cast<float>(k);
+                level += 0.1f;
+            }
+        };
+        std::vector<int32_t> inputs = g.controls;
+        inputs.push_back(g.pitch);
+        for (int32_t wave : {0, 1, 2, 3}) {
+            for (int32_t pin : inputs) {
+                if (pin == detune)
+                    continue;
+                SCOPED_TRACE(testing::Message() << nameOf(g) << " wave " << wave << " pin " << pin);
+                const std::vector<size_t> at = pin == g.reset ? std::vector<size_t>{50, 51, 192} : std::vector<size_t>{50, 51, 120, 192};
+                const float bad[] = {qnan, inf, -inf, qnan};
+                GeneratorRun held = enabledRun(g, 256, wave), run = enabledRun(g, 256, wave);
+                ramps(held);
+                ramps(run);
+                for (size_t j = 0; j < at.size(); ++j) {
+                    held.inputs.at(pin)[at[j]] = held.inputs.at(pin)[at[j] - 1];
+                    run.inputs.at(pin)[at[j]] = pin == g.reset ? bad[j == 2 ? 3 : j] : bad[j];
+                }
+                const std::vector<float> expected = held.render();
+                const std::vector<float> out = run.render();
+                ASSERT_EQ(expected.size(), out.size());
+                for (size_t k = 0; k < out.size(); ++k)
+                    ASSERT_EQ(expected[k], out[k]) << "sample " << k;
+            }
+        }
+    }
+}
+
 TEST(BandLimitedOscillators, NewRateReachesTheIncrementOnlyWhenThePitchNextChangesInMovingSpansToo)
 {
     // Enabled again at a new rate, a generator keeps the increment of the old one until the

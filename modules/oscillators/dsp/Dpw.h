@@ -196,17 +196,18 @@ struct DpwOscillator {
         osc::takeIncrements(k, pitch, n, lastOctave, step, rate);
     }
 
-    // The samples of a chunk of a moving pitch after its increments: the phases and wave phases
-    // first, the one chain of the chunk, then the waves, or the squares and their differences,
-    // in loops where no sample waits for another, which vectorise. A ramp primed at a sample
-    // (after a restart) differs from the square one sample back: those samples are formed
-    // again after the loops.
+    // The samples of a chunk of a moving pitch after its increments: the phases first, the one
+    // chain of the chunk, then the wave phases, then the waves, or the squares and their
+    // differences, in loops where no sample waits for another, which vectorise. A ramp primed
+    // at a sample (after a restart) differs from the square one sample back: those samples are
+    // formed again after the loops.
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
         if (n < 1)
             return; // a chunk has a frame at least; said here, the last wave phase is always set
-        float e[chunkSize], w[chunkSize];
+        alignas(16) float e[chunkSize];
+        float w[chunkSize];
         int32_t primedAt[chunkSize];
         int32_t primes = 0;
         float p = phase;
@@ -215,12 +216,29 @@ struct DpwOscillator {
                 p = 0.0f;
                 ramp.restart();
             }
-            p = advancePhase(p, k.values[0][i]);
-            e[i] = floorFrac(p + keepFinite(mod[i], lastMod));
-            w[i] = Waveform == 1 ? keepFinite(width[i], lastWidth) : 0.0f;
+            e[i] = p = advancePhase(p, k.values[0][i]);
             if (Waveform <= 1 && !ramp.primed) {
                 primedAt[primes++] = i;
                 ramp.primed = true;
+            }
+        }
+        // The wave phases over the phases: where every mod sample (and width) of the chunk is
+        // finite, each sample's own, four at a time; otherwise the last finite ones carried.
+        if (holdsFinite(mod, n) && (Waveform != 1 || holdsFinite(width, n))) {
+            int32_t i = 0;
+            for (; i + 4 <= n; i += 4)
+                _mm_store_ps(e + i, lanes::floorFrac(_mm_add_ps(_mm_load_ps(e + i), _mm_loadu_ps(mod + i))));
+            for (; i < n; ++i)
+                e[i] = floorFrac(e[i] + mod[i]);
+            for (i = 0; i < n; ++i)
+                w[i] = Waveform == 1 ? width[i] : 0.0f;
+            lastMod = mod[n - 1];
+            if (Waveform == 1)
+                lastWidth = width[n - 1];
+        } else {
+            for (int32_t i = 0; i < n; ++i) {
+                e[i] = floorFrac(e[i] + keepFinite(mod[i], lastMod));
+                w[i] = Waveform == 1 ? keepFinite(width[i], lastWidth) : 0.0f;
             }
         }
         phase = p;

@@ -63,6 +63,19 @@ inline bool holdsOneValue(int32_t frames, const Held*... held)
     return checkSpan(frames, nullptr, held...).held;
 }
 
+// True when every one of the n samples of x is finite.
+inline bool holdsFinite(const float* x, int32_t n)
+{
+    __m128 finite = _mm_castsi128_ps(_mm_set1_epi32(-1));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        finite = _mm_and_ps(finite, lanes::finite(_mm_loadu_ps(x + i)));
+    bool result = _mm_movemask_ps(finite) == 15;
+    for (; i < n; ++i)
+        result = result && std::isfinite(x[i]);
+    return result;
+}
+
 // True when every sample of x (at least one) is +0 or -0.
 inline bool holdsZero(const float* x, int32_t frames)
 {
