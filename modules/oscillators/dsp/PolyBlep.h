@@ -264,6 +264,19 @@ struct BlepOscillator {
         float p = phase;
         float e = wavePhase;
         int32_t i = 0;
+        if (Waveform == 1 || Waveform == 2) {
+            // The pulse and the triangle in two passes, the wave phases first (the one chain of
+            // the chunk), then the waves in a loop that vectorises: with their longer waves,
+            // the four-at-once form measured slower than the passes.
+            float phases[chunkSize];
+            for (; i < n; ++i)
+                phases[i] = e = floorFrac((p = nextPhase(p, reset[i], k.values[0][i])) + mod[i]);
+            for (i = 0; i < n; ++i)
+                out[i] = wave<Waveform, true>(phases[i], width[i], k.at(i));
+            phase = p;
+            wavePhase = e;
+            return;
+        }
         for (; i + 4 <= n; i += 4) {
             const float p0 = p = nextPhase(p, reset[i], k.values[0][i]);
             const float p1 = p = nextPhase(p, reset[i + 1], k.values[0][i + 1]);
