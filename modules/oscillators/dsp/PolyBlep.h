@@ -268,11 +268,11 @@ struct BlepOscillator {
             // The pulse and the triangle in two passes, the wave phases first (the one chain of
             // the chunk), then the waves in a loop that vectorises: with their longer waves,
             // the four-at-once form measured slower than the passes.
-            float phases[chunkSize];
+            float wavePhases[chunkSize];
             for (; i < n; ++i)
-                phases[i] = e = floorFrac((p = nextPhase(p, reset[i], k.values[0][i])) + mod[i]);
+                wavePhases[i] = e = floorFrac((p = nextPhase(p, reset[i], k.values[0][i])) + mod[i]);
             for (i = 0; i < n; ++i)
-                out[i] = wave<Waveform, true>(phases[i], width[i], k.at(i));
+                out[i] = wave<Waveform, true>(wavePhases[i], width[i], k.at(i));
             phase = p;
             wavePhase = e;
             return;
