@@ -2,10 +2,14 @@
 // steady inputs (constant buffers, streaming, so the constant-span check is part of the cost),
 // hard sync at a ratio of about 2.5, phase modulation with and without feedback, and a pitch
 // that moves every sample. Old against new in one run: scripts/bench-ab.sh.
+// The floor/ cases run a generator's per-sample maths alone, compiled here from its kernel, over
+// the same 64-frame blocks: what the module would cost without its glue (the same code in
+// the new and the old twin).
 #include <string>
 #include <vector>
 
 #include "BenchHost.h"
+#include "modules/oscillators/dsp/Noise.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ const std::vector<Case>& cases()
         {"sine/moving_pitch", u"Velna-Sine", {}, {{1, 0.5f, true}, {2, 0.1f}, {3, 0.0f}, {4, 0.0f}, {5, 0.5f}, {6, 0.0f, true}, {7, 0.0f}}},
         {"stack/128_saws", u"Velna-Unison", {{1, 128}}, {{0, 0.5f}, {2, 1.0f}}},
         {"stack/128_saws_moving_pitch", u"Velna-Unison", {{1, 128}}, {{0, 0.5f, true}, {2, 1.0f}}},
+        {"noise", u"Velna-Noise", {{0, 1}}, {}},
     };
     return all;
 }
@@ -90,9 +95,23 @@ void runCase(benchmark::State& state, const Case& c, const std::string& delivera
     module.run(state);
 }
 
+// The noise sequence's eight chains over a block.
+void noiseFloor(benchmark::State& state)
+{
+    alignas(16) float out[64];
+    uint32_t noiseState = 0;
+    for (auto _ : state) {
+        osc::renderNoise(noiseState, out, 64);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    kvbench::BenchModule::reportPerFrame(state, 64);
+}
+
 const int registered = [] {
     for (const Case& c : cases())
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
+    benchmark::RegisterBenchmark("floor/noise", noiseFloor);
     return 0;
 }();
 

@@ -2,25 +2,9 @@
 // increment and ramp.
 #include "NoisePhasor.h"
 
-#include <cstring>
-
 #include "GeneratorGlue.h"
+#include "dsp/Noise.h"
 #include "dsp/PolyBlep.h"
-
-namespace {
-
-// Next state of the 32-bit linear congruential generator, and its low 23 bits as a sample in
-// [-0.5, 0.5): the mantissa of a float in [1, 2), less 1.5.
-inline float noiseSample(uint32_t& state)
-{
-    state = state * 1664525u + 1013904223u;
-    const uint32_t bits = (state & 0x7FFFFFu) | 0x3F800000u;
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value - 1.5f;
-}
-
-} // namespace
 
 // ---- Noise ----
 
@@ -41,10 +25,7 @@ void Noise::renderNoise(int32_t frames)
         osc::writeSilence(out, frames);
         return;
     }
-    uint32_t state = noiseState;
-    for (int32_t i = 0; i < frames; ++i)
-        out[i] = noiseSample(state);
-    noiseState = state;
+    osc::renderNoise(noiseState, out, frames);
 }
 
 // ---- Phasor ----

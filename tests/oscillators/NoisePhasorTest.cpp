@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "GeneratorRun.h"
@@ -22,7 +23,56 @@ std::vector<float> noise(int32_t frames)
     return run.render();
 }
 
+// The sequence sample by sample from state 0: state = state × 1664525 + 1013904223 (mod 2^32),
+// each sample the state's low 23 bits as the mantissa of a float in [1, 2), less 1.5.
+std::vector<float> serialNoise(size_t count)
+{
+    std::vector<float> out(count);
+    uint32_t state = 0;
+    for (float& x : out) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t bits = (state & 0x7FFFFFu) | 0x3F800000u;
+        std::memcpy(&x, &bits, 4);
+        x -= 1.5f;
+    }
+    return out;
+}
+
 } // namespace
+
+// Spans of every length from 1 to 9 frames, lengths around multiples of 8 and 16, longer than any
+// internal chunk, with and without a disabled stretch in between (a disabled module keeps its
+// state): the samples of the enabled frames, in order, are the one sequence, bit for bit.
+TEST(Noise, AnySplitOfTheSpansGivesTheOneSequenceAndAPauseKeepsItsPlace)
+{
+    const std::vector<std::vector<int32_t>> splits = {
+        {1, 2, 3, 4, 5, 6, 7, 8, 9},
+        {15, 16, 17, 23, 31, 32, 33},
+        {64},
+        {257, 1000, 13},
+        {4093},
+    };
+    constexpr int32_t frames = 6000, offFrom = 2500, offTo = 3333;
+    for (const auto& blocks : splits) {
+        for (bool pause : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "first block " << blocks[0] << (pause ? ", paused" : ""));
+            GeneratorRun run(u"Velna-Noise", noisePins, frames);
+            run.blocks = blocks;
+            run.set(0, 1);
+            if (pause)
+                run.set(0, 0, offFrom).set(0, 1, offTo);
+            const std::vector<float> out = run.render();
+            ASSERT_EQ(static_cast<size_t>(frames), out.size());
+            std::vector<float> computed;
+            for (int32_t k = 0; k < frames; ++k)
+                if (!pause || k < offFrom || k >= offTo)
+                    computed.push_back(out[static_cast<size_t>(k)]);
+            const std::vector<float> expected = serialNoise(computed.size());
+            for (size_t k = 0; k < computed.size(); ++k)
+                ASSERT_EQ(0, std::memcmp(&expected[k], &computed[k], 4)) << "computed sample " << k;
+        }
+    }
+}
 
 TEST(Noise, EveryObjectStartsTheSameWhiteSequenceWithinHalfAUnit)
 {
