@@ -12,40 +12,67 @@ bench=OFF
 needs=(linux windows clang tests wine)
 [ $bench = ON ] && needs+=(bench)
 "$root/scripts/setup.sh" "${needs[@]}"
-# KV_JOBS: how many compile (and test) processes run at once; all cores by default.
+# KV_JOBS: how many processes (compilers and tests) run at once in all, across the builds that
+# run side by side; all cores by default.
 jobs=${KV_JOBS:-$(nproc)}
 if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then echo "KV_JOBS must be a positive number, not '$jobs'" >&2; exit 2; fi
+# The total's shares: with three jobs or more the Windows and the clang build run beside the
+# native steps with a quarter each (one at least) and the native steps take the rest; with fewer
+# the three builds run one after another, each with the whole.
+if [ "$jobs" -ge 3 ]; then
+  sideJobs=$((jobs / 4 > 0 ? jobs / 4 : 1))
+  nativeJobs=$((jobs - 2 * sideJobs))
+  beside=true
+else
+  sideJobs=$jobs
+  nativeJobs=$jobs
+  beside=false
+fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 mkdir -p "$root/build"
 
 # Three jobs run in the background, each in its own process group, while the native tests run:
-# making the wine prefix (slow, little processor) and, at the lowest priority so that they only
-# take processors the native steps leave idle, the Windows build and the clang build of the
-# module files and the tests. Their output goes to logs that are shown once the native steps are
-# done. A failing run stops the builds.
+# making the wine prefix (slow, little processor) and, each with its share of KV_JOBS and at the
+# lowest priority, the Windows build and the clang build of the module files and the tests.
+# Their output goes to logs that are shown once the native steps are done. A failing run stops
+# the builds. With fewer than three jobs the two builds start only after the native steps.
 winLog=$root/build/test-windows.log
 clangLog=$root/build/test-clang.log
+windowsBuilt=
+clangBuilt=
+startSideBuilds() {
+  set -m
+  nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$1/cmake/mingw-w64.cmake" -DKV_TESTS=ON &&
+    cmake --build "$1/build/test-windows" -j "$2"' windows-build "$root" "$sideJobs" >"$winLog" 2>&1 &
+  windowsBuilt=$!
+  if [ $beside = true ]; then
+    nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_TESTS=ON -DKV_BENCH=OFF &&
+      cmake --build "$1/build/test-clang" -j "$2"' clang-build "$root" "$sideJobs" >"$clangLog" 2>&1 &
+    clangBuilt=$!
+  fi
+  set +m
+}
+# The clang build alone, in the foreground (fewer than three jobs: after the Windows tests).
+buildWithClang() {
+  cmake -S "$root" -B "$root/build/test-clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_TESTS=ON -DKV_BENCH=OFF >"$clangLog" 2>&1 &&
+    cmake --build "$root/build/test-clang" -j "$sideJobs" >>"$clangLog" 2>&1
+}
 set -m
 (
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w
 ) &
 winePrefixReady=$!
-nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$1/cmake/mingw-w64.cmake" -DKV_TESTS=ON &&
-  cmake --build "$1/build/test-windows" -j "$2"' windows-build "$root" "$jobs" >"$winLog" 2>&1 &
-windowsBuilt=$!
-nice -n 19 bash -c 'cmake -S "$1" -B "$1/build/test-clang" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKV_TESTS=ON -DKV_BENCH=OFF &&
-  cmake --build "$1/build/test-clang" -j "$2"' clang-build "$root" "$jobs" >"$clangLog" 2>&1 &
-clangBuilt=$!
 set +m
+[ $beside = true ] && startSideBuilds
 finish() {
   local status=$?
   if [ $status -ne 0 ]; then
-    kill -TERM -- -$windowsBuilt 2>/dev/null || true
-    kill -TERM -- -$clangBuilt 2>/dev/null || true
+    for build in $windowsBuilt $clangBuilt; do kill -TERM -- -"$build" 2>/dev/null || true; done
   fi
   wait $windowsBuilt $clangBuilt $winePrefixReady 2>/dev/null || true
   exit $status
@@ -55,9 +82,11 @@ trap finish EXIT
 echo "== native tests (ASan + UBSan)"
 cmake -S "$root" -B "$root/build/test-linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKV_TESTS=ON -DKV_SANITIZE=ON -DKV_BENCH=$bench
-cmake --build "$root/build/test-linux" -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build/test-linux" --output-on-failure -j "$jobs"
+cmake --build "$root/build/test-linux" -j "$nativeJobs"
+# The tests that start processes of their own (the headers-alone test: compilers) take KV_JOBS
+# as their count, and run alone.
+KV_JOBS=$nativeJobs ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build/test-linux" --output-on-failure -j "$nativeJobs"
 
 if [ $bench = ON ]; then
   echo "== benchmarks (one short run each)"
@@ -71,6 +100,7 @@ if [ $bench = ON ]; then
 fi
 
 echo "== Windows tests (wine)"
+[ $beside = true ] || startSideBuilds
 if ! wait $windowsBuilt; then
   cat "$winLog"
   echo "Windows build failed (log: $winLog)" >&2
@@ -78,13 +108,19 @@ if ! wait $windowsBuilt; then
 fi
 tail -n 3 "$winLog"
 wait $winePrefixReady
-ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$jobs"
+# The Windows build's share is free now; the clang build may still hold its own.
+windowsJobs=$([ $beside = true ] && echo $((jobs - sideJobs)) || echo "$jobs")
+KV_JOBS=$windowsJobs ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$windowsJobs"
 
 echo "== clang build of the module files and the tests"
-if ! wait $clangBuilt; then
+if [ $beside = true ]; then
+  wait $clangBuilt
+else
+  buildWithClang
+fi || {
   cat "$clangLog"
   echo "clang build failed (log: $clangLog)" >&2
   exit 1
-fi
+}
 tail -n 1 "$clangLog"
 echo "== all tests passed"
