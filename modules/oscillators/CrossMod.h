@@ -63,9 +63,10 @@ inline __m128 foldCrossModTriangle(__m128 e)
 }
 
 // The last step of roundedCrossModTriangle in each lane: the corners of a folded triangle e
-// rounded over the increment b. Every lane divides by its b; a lane keeps the rounded value only
-// at a corner, where b <= 0 never puts it, so the quotients of b = 0 and the NaNs they bring
-// stay in lanes that are dropped.
+// rounded over the increment b. Every lane divides by its b and forms its rounding term; only a
+// lane at a corner subtracts it (e + (|g| b)(g -0.5) is e - (|g| b)(g 0.5) bit for bit), the
+// others subtract +0, which leaves every e as it is. b <= 0 puts no lane at a corner, so the
+// quotients of b = 0 and the NaNs they bring stay in lanes that are dropped.
 inline __m128 roundCrossModCorners(__m128 e, __m128 b)
 {
     const __m128 lo = _mm_sub_ps(b, _mm_set1_ps(0.5f));
@@ -73,8 +74,8 @@ inline __m128 roundCrossModCorners(__m128 e, __m128 b)
     const __m128 above = _mm_cmpgt_ps(e, hi);
     const __m128 corner = _mm_or_ps(_mm_cmplt_ps(e, lo), above);
     const __m128 g = _mm_div_ps(_mm_sub_ps(e, select(above, hi, lo)), b);
-    const __m128 rounded = _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(magnitude(g), b), _mm_mul_ps(g, _mm_set1_ps(-0.5f))));
-    return select(corner, rounded, e);
+    const __m128 term = _mm_mul_ps(_mm_mul_ps(magnitude(g), b), _mm_mul_ps(g, _mm_set1_ps(0.5f)));
+    return _mm_sub_ps(e, _mm_and_ps(corner, term));
 }
 
 // roundedCrossModTriangle of each lane.
