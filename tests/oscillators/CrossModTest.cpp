@@ -17,6 +17,7 @@
 #include "Crossings.h"
 #include "GeneratorRun.h"
 #include "modules/oscillators/CrossMod.h"
+#include "modules/oscillators/dsp/Spans.h"
 
 using namespace kvtest;
 
@@ -48,6 +49,8 @@ double cornerDistance(double p)
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
+using osc::bitsOf;
+
 float fromBits(uint32_t bits)
 {
     float x;
@@ -55,17 +58,10 @@ float fromBits(uint32_t bits)
     return x;
 }
 
-uint32_t toBits(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    return bits;
-}
-
 std::string describe(float x)
 {
     char text[48];
-    std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(x), static_cast<unsigned>(toBits(x)));
+    std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(x), static_cast<unsigned>(bitsOf(x)));
     return text;
 }
 
@@ -79,7 +75,7 @@ const float signallingNan = fromBits(0x7F800001u);
 // whatever the phase.
 float scalarWave(float phase, float offset, float b)
 {
-    const float x = std::isnan(offset) ? fromBits(toBits(offset) | 0x00400000u) : offset + phase;
+    const float x = std::isnan(offset) ? fromBits(bitsOf(offset) | 0x00400000u) : offset + phase;
     return osc::roundedCrossModTriangle(osc::floorFrac(x), b);
 }
 
@@ -89,7 +85,7 @@ struct LaneCheck {
     int differing = 0;
     void expect(float want, float got, const std::string& what)
     {
-        if (toBits(want) != toBits(got) && ++differing <= 5)
+        if (bitsOf(want) != bitsOf(got) && ++differing <= 5)
             ADD_FAILURE() << what << ": " << describe(got) << " in a lane where the scalar form gives " << describe(want);
     }
 };
@@ -107,6 +103,17 @@ std::array<float, 4> lanesOf(__m128 x)
 const std::vector<float> increments = {-inf, -1e30f, -2.5f, -0.3f, -1e-8f, -0.0f, 0.0f, 1e-45f, 1e-10f, 1e-4f,
                                        0.0091875f, 0.1f, 0.25f, 0.4999f, 0.5f, 0.50000006f};
 
+// t and the steps floats on either side of it.
+std::vector<float> floatsBeside(float t, int32_t steps)
+{
+    std::vector<float> near = {t};
+    for (float up = t, down = t; steps-- > 0;) {
+        near.push_back(up = std::nextafter(up, inf));
+        near.push_back(down = std::nextafter(down, -inf));
+    }
+    return near;
+}
+
 // Wave phases in [0, 1) on a grid, beside the fold's turning points (0.25 and 0.75) and beside
 // every place where the folded triangle of an increment b meets lo = b - 0.5 or hi = 0.5 - b,
 // a few floats either side; and values no phase takes, which the lanes must still follow.
@@ -121,13 +128,10 @@ std::vector<float> wavePhases()
         for (float t : {hi * 0.5f, (1.0f - hi) * 0.5f, (1.0f - lo) * 0.5f, (lo + 2.0f) * 0.5f})
             turns.push_back(t);
     }
-    for (float t : turns) {
-        float up = t, down = t;
-        for (int32_t i = 0; i < 4; ++i, up = std::nextafter(up, inf), down = std::nextafter(down, -inf))
-            for (float x : {up, down})
-                if (x >= 0.0f && x < 1.0f)
-                    e.push_back(x);
-    }
+    for (float t : turns)
+        for (float x : floatsBeside(t, 4))
+            if (x >= 0.0f && x < 1.0f)
+                e.push_back(x);
     for (float x : {-0.0f, nanA, nanB, inf, -inf, -0.3f, 1.7f, 3e9f})
         e.push_back(x);
     return e;
@@ -246,13 +250,9 @@ TEST(CrossModLanes, WavePhaseAndWaveGiveTheScalarBits)
     std::vector<float> args;
     for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 4099)
         args.push_back(fromBits(static_cast<uint32_t>(bits)));
-    for (float edge : {0.0f, -0.0f, 1.0f, -1.0f, 8388608.0f, -8388608.0f, 2147483648.0f, -2147483648.0f}) {
-        float up = edge, down = edge;
-        for (int32_t i = 0; i < 64; ++i, up = std::nextafter(up, inf), down = std::nextafter(down, -inf)) {
-            args.push_back(up);
-            args.push_back(down);
-        }
-    }
+    for (float edge : {0.0f, -0.0f, 1.0f, -1.0f, 8388608.0f, -8388608.0f, 2147483648.0f, -2147483648.0f})
+        for (float x : floatsBeside(edge, 64))
+            args.push_back(x);
     for (float x : {inf, -inf, nanA, nanB, signallingNan, -1e-30f})
         args.push_back(x);
     while (args.size() % 4)
@@ -336,7 +336,7 @@ TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBits)
             b = osc::crossModIncrement(f[i], nyquist, inverseSampleRate, b);
             p = osc::advanceCrossModPhase(p, b, r[i], lastReset);
             const float want = scalarWave(p, o[i], b);
-            if (toBits(want) != toBits(out[i]) && ++differing <= 5)
+            if (bitsOf(want) != bitsOf(out[i]) && ++differing <= 5)
                 ADD_FAILURE() << "rate " << rate << ", frame " << i << ": " << describe(out[i]) << " where the scalar loop gives " << describe(want);
         }
         EXPECT_EQ(0, differing) << rate;
@@ -358,7 +358,7 @@ TEST(CrossMod, NanOffsetComesOutOverANanPhase)
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_TRUE(std::isnan(out[i])) << i;
         if (std::isnan(o[i])) {
-            EXPECT_EQ(toBits(o[i]) | 0x00400000u, toBits(out[i])) << i << ": " << describe(out[i]);
+            EXPECT_EQ(bitsOf(o[i]) | 0x00400000u, bitsOf(out[i])) << i << ": " << describe(out[i]);
         }
     }
 }
