@@ -94,11 +94,13 @@ inline __m128 crossModTriangle(__m128 phases, __m128 offsets)
 
 } // namespace lanes
 
-// One chunk (1 .. chunkSize frames) of the oscillator: the increments four at a time, the phase
-// chain sample by sample, then the folded triangles and their rounded corners four at a time,
-// each a pass of its own over the chunk (the chain alone runs sample by sample). A tail of fewer
-// than four goes through the same lanes, padded, so that a sample has the same bits wherever it
-// falls. b, lastReset and p carry the chain from chunk to chunk.
+// One chunk (1 .. chunkSize frames) of the oscillator, in passes over the chunk: the increments
+// four at a time, the phase chain sample by sample, the folded triangles four at a time, then
+// their rounded corners. Each group's lanes are many steps deep; as passes of their own they
+// measured faster than a group's wave formed right after its four chain steps, or its triangle
+// and corners in one pass. A tail of fewer than four goes through the same lanes, padded, so
+// that a sample has the same bits wherever it falls. b, lastReset and p carry the chain from
+// chunk to chunk.
 inline void renderCrossModChunk(const float* frequency, const float* reset, const float* offset, float* out, int32_t frames,
                                 float nyquist, float inverseSampleRate, float& b, float& lastReset, float& p)
 {
