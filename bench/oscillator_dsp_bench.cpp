@@ -2,13 +2,15 @@
 // steady inputs (constant buffers, streaming, so the constant-span check is part of the cost),
 // hard sync at a ratio of about 2.5, phase modulation with and without feedback, and a pitch
 // that moves every sample. Old against new in one run: scripts/bench-ab.sh.
-// The floor/ cases run a generator's per-sample maths alone, compiled here from its kernel, over
-// the same 64-frame blocks: what the module would cost without its glue (the same code in
-// the new and the old twin).
+// The _floor cases run a generator's per-sample maths alone, straight from its headers, over the
+// same 64-frame blocks: what the module would cost without host, pins, events and spans (the
+// same code in the new and the old twin).
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "BenchHost.h"
+#include "modules/oscillators/CrossMod.h"
 #include "modules/oscillators/dsp/Noise.h"
 
 namespace {
@@ -33,7 +35,8 @@ constexpr float sync2_5 = 0.13219281f; // 2^(10 y) = 2.5
 // mod 4, width 5. DPW Sync: wave 1, pitch 2, sync 3, reset 4, mod 5, width 6. polyBLEP: wave 1,
 // pitch 2, sync 3, width 4, reset 5, mod 6. Unison polyBLEP: wave 1, voices 2, pitch 3,
 // detune 4, sync 5, width 6, reset 7, mod 8. Unison: pitch 0, voices 1, detune 2. Sine: pitch 1,
-// multiplier 2, reset 3, offset 4, depth 5, mod 6, feedback 7.
+// multiplier 2, reset 3, offset 4, depth 5, mod 6, feedback 7. X-Mod: frequency 1, reset 2,
+// offset 3 (its moving frequency, 0.005 +- 0.01, runs through zero).
 const std::vector<Case>& cases()
 {
     static const std::vector<Case> all = {
@@ -67,9 +70,25 @@ const std::vector<Case>& cases()
         {"sine/moving_pitch", u"Velna-Sine", {}, {{1, 0.5f, true}, {2, 0.1f}, {3, 0.0f}, {4, 0.0f}, {5, 0.5f}, {6, 0.0f, true}, {7, 0.0f}}},
         {"stack/128_saws", u"Velna-Unison", {{1, 128}}, {{0, 0.5f}, {2, 1.0f}}},
         {"stack/128_saws_moving_pitch", u"Velna-Unison", {{1, 128}}, {{0, 0.5f, true}, {2, 1.0f}}},
+        {"crossMod/triangle", u"Velna-X-Mod", {}, {{1, 0.0441f}, {2, 0.0f}, {3, 0.0f}}},
+        {"crossMod/triangle_moving_frequency", u"Velna-X-Mod", {}, {{1, 0.005f, true}, {2, 0.0f}, {3, 0.0f}}},
         {"noise", u"Velna-Noise", {{0, 1}}, {}},
     };
     return all;
+}
+
+void setUp(kvbench::BenchModule& module, const Case& c)
+{
+    for (const auto& v : c.values)
+        module.setValue(v.first, v.second);
+    for (const Input& in : c.inputs) {
+        if (in.repeats)
+            module.setMovingInputWithRepeats(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
+        else if (in.moving)
+            module.setMovingInput(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
+        else
+            module.setInput(in.pin, in.value);
+    }
 }
 
 void runCase(benchmark::State& state, const Case& c, const std::string& deliverable)
@@ -82,20 +101,62 @@ void runCase(benchmark::State& state, const Case& c, const std::string& delivera
     kvtest::ModuleInfo info = *row;
     info.deliverable = deliverable;
     kvbench::BenchModule module(info);
-    for (const auto& v : c.values)
-        module.setValue(v.first, v.second);
-    for (const Input& in : c.inputs) {
-        if (in.repeats)
-            module.setMovingInputWithRepeats(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
-        else if (in.moving)
-            module.setMovingInput(in.pin, in.value, static_cast<uint32_t>(in.pin) + 11);
-        else
-            module.setInput(in.pin, in.value);
-    }
+    setUp(module, c);
     module.run(state);
 }
 
-// The noise sequence's eight chains over a block.
+// The floor of an X-Mod case: its per-sample maths straight from the headers on the case's own
+// inputs, without host, pins, events, spans or chunk walk: the increments four at a time, the
+// phase chain sample by sample, then the folded triangles and their rounded corners four at a
+// time. Before timing it checks that its second block has the bits of the module's second block.
+void runCrossModFloor(benchmark::State& state, const Case& c)
+{
+    constexpr int32_t pinFrequency = 1, pinReset = 2, pinOffset = 3, pinOutput = 4, frames = 64;
+    kvbench::BenchModule module(kvbench::tableRow(c.identifier));
+    setUp(module, c);
+    if (!module.ok()) {
+        state.SkipWithError(module.error.c_str());
+        return;
+    }
+    module.start();
+    module.runBlock();
+    const float* frequency = module.buffer(pinFrequency);
+    const float* reset = module.buffer(pinReset);
+    const float* offset = module.buffer(pinOffset);
+    const float nyquist = 48000.0f * 0.5f, inverseSampleRate = 1.0f / 48000.0f;
+    float b = 0.0f, lastReset = 0.0f, p = 0.0f;
+    alignas(16) float out[frames];
+    auto block = [&] {
+        alignas(16) float increments[frames];
+        alignas(16) float waves[frames];
+        for (int32_t i = 0; i < frames; i += 4) {
+            const __m128 hz = _mm_mul_ps(_mm_loadu_ps(frequency + i), _mm_set1_ps(10000.0f));
+            _mm_store_ps(increments + i, _mm_mul_ps(_mm_min_ps(hz, _mm_set1_ps(nyquist)), _mm_set1_ps(inverseSampleRate)));
+        }
+        b = increments[frames - 1];
+        for (int32_t i = 0; i < frames; ++i)
+            waves[i] = p = osc::advanceCrossModPhase(p, increments[i], reset[i], lastReset);
+        for (int32_t i = 0; i < frames; i += 4)
+            _mm_store_ps(waves + i, osc::lanes::crossModTriangle(_mm_load_ps(waves + i), _mm_loadu_ps(offset + i)));
+        for (int32_t i = 0; i < frames; i += 4)
+            _mm_store_ps(out + i, osc::lanes::roundCrossModCorners(_mm_load_ps(waves + i), _mm_load_ps(increments + i)));
+    };
+    block();
+    block();
+    if (std::memcmp(out, module.buffer(pinOutput), sizeof out) != 0) {
+        state.SkipWithError("the floor's samples differ from the module's");
+        return;
+    }
+    for (auto _ : state) {
+        block();
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(b);
+    kvbench::BenchModule::reportPerFrame(state, frames);
+}
+
+// The floor of the noise case: the sequence's chains over a block.
 void noiseFloor(benchmark::State& state)
 {
     alignas(16) float out[64];
@@ -109,9 +170,12 @@ void noiseFloor(benchmark::State& state)
 }
 
 const int registered = [] {
-    for (const Case& c : cases())
+    for (const Case& c : cases()) {
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
-    benchmark::RegisterBenchmark("floor/noise", noiseFloor);
+        if (std::u16string(c.identifier) == u"Velna-X-Mod")
+            benchmark::RegisterBenchmark(std::string(c.name) + "_floor", [&c](benchmark::State& s) { runCrossModFloor(s, c); });
+    }
+    benchmark::RegisterBenchmark("noise_floor", noiseFloor);
     return 0;
 }();
 

@@ -3,7 +3,6 @@
 #include "CrossMod.h"
 
 #include "GeneratorGlue.h"
-#include "dsp/PolyBlep.h"
 
 CrossMod::CrossMod()
 {
@@ -47,29 +46,17 @@ void CrossMod::renderOscillator(int32_t frames)
         renderSilence(frames);
         return;
     }
-    const float* frequencyIn = frequency.buffer + spanStart;
-    const float* resetIn = reset.buffer + spanStart;
-    const float* offsetIn = phaseOffset.buffer + spanStart;
-    float* out = output.buffer + spanStart;
     float b = increment;
     float previousReset = lastReset;
     float p = phase;
-    for (int32_t i = 0; i < frames; ++i) {
-        const float hz = frequencyIn[i] * 10000.0f;
-        if (std::isfinite(hz))
-            b = (hz < nyquist ? hz : nyquist) * inverseSampleRate;
-        if (osc::resetEdge(resetIn[i], previousReset))
-            p = 0.0f;
-        p = b + p;
-        if (p > 1.0f)
-            p = p - 1.0f;
-        else if (p < 0.0f)
-            p = p + 1.0f;
-        // Below -1 cycle per sample one upward wrap is not enough; wrap fully.
-        if (p < 0.0f)
-            p = osc::floorFrac(p);
-        out[i] = osc::roundedCrossModTriangle(osc::floorFrac(p + offsetIn[i]), b);
-    }
+    const float limit = nyquist;
+    const float perSample = inverseSampleRate;
+    osc::walkChunks(
+        frames,
+        [&](osc::Chunk chunk, const float* frequencyIn, const float* resetIn, const float* offsetIn, float* out) {
+            osc::renderCrossModChunk(frequencyIn, resetIn, offsetIn, out, chunk.frames, limit, perSample, b, previousReset, p);
+        },
+        frequency.buffer + spanStart, reset.buffer + spanStart, phaseOffset.buffer + spanStart, output.buffer + spanStart);
     increment = b;
     lastReset = previousReset;
     phase = p;

@@ -1,14 +1,23 @@
 // "Velna-X-Mod" through the loaded file: linear frequency through zero, the rounded corners
-// of a forward triangle, offset and reset, and frequencies far below zero or not finite.
+// of a forward triangle, offset and reset, and frequencies far below zero or not finite. The
+// module forms its waves four samples at a time; its lanes are checked against the scalar wave
+// of each sample bit for bit, alone and through the file against the scalar loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Crossings.h"
 #include "GeneratorRun.h"
+#include "modules/oscillators/CrossMod.h"
+#include "modules/oscillators/dsp/Spans.h"
 
 using namespace kvtest;
 
@@ -36,6 +45,96 @@ double cornerDistance(double p)
 {
     const double h = fraction(2.0 * (p - 0.25));
     return std::min(h, 1.0 - h) / 2.0;
+}
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+using osc::bitsOf;
+
+float fromBits(uint32_t bits)
+{
+    float x;
+    std::memcpy(&x, &bits, 4);
+    return x;
+}
+
+std::string describe(float x)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(x), static_cast<unsigned>(bitsOf(x)));
+    return text;
+}
+
+// NaNs told apart by sign and payload, one of them signalling.
+const float nanA = fromBits(0x7FC01234u);
+const float nanB = fromBits(0xFFC00BBBu);
+const float signallingNan = fromBits(0x7F800001u);
+
+// The scalar wave of one sample, as the module's loop has always formed it: the rounded
+// triangle of floorFrac(offset + phase), where a NaN offset comes out as itself, quieted,
+// whatever the phase.
+float scalarWave(float phase, float offset, float b)
+{
+    const float x = std::isnan(offset) ? fromBits(bitsOf(offset) | 0x00400000u) : offset + phase;
+    return osc::roundedCrossModTriangle(osc::floorFrac(x), b);
+}
+
+// Four-lane results against the scalar ones lane by lane: counts the lanes whose bits differ
+// and reports the first few.
+struct LaneCheck {
+    int differing = 0;
+    void expect(float want, float got, const std::string& what)
+    {
+        if (bitsOf(want) != bitsOf(got) && ++differing <= 5)
+            ADD_FAILURE() << what << ": " << describe(got) << " in a lane where the scalar form gives " << describe(want);
+    }
+};
+
+std::array<float, 4> lanesOf(__m128 x)
+{
+    std::array<float, 4> out;
+    _mm_storeu_ps(out.data(), x);
+    return out;
+}
+
+// Increments from a stopped and a backward-running triangle to half the sample rate and just
+// above it (as a rate whose reciprocal rounds up gives it), through zeros of either sign,
+// subnormals and the far negative increments of absurd rates.
+const std::vector<float> increments = {-inf, -1e30f, -2.5f, -0.3f, -1e-8f, -0.0f, 0.0f, 1e-45f, 1e-10f, 1e-4f,
+                                       0.0091875f, 0.1f, 0.25f, 0.4999f, 0.5f, 0.50000006f};
+
+// t and the steps floats on either side of it.
+std::vector<float> floatsBeside(float t, int32_t steps)
+{
+    std::vector<float> near = {t};
+    for (float up = t, down = t; steps-- > 0;) {
+        near.push_back(up = std::nextafter(up, inf));
+        near.push_back(down = std::nextafter(down, -inf));
+    }
+    return near;
+}
+
+// Wave phases in [0, 1) on a grid, beside the fold's turning points (0.25 and 0.75) and beside
+// every place where the folded triangle of an increment b meets lo = b - 0.5 or hi = 0.5 - b,
+// a few floats either side; and values no phase takes, which the lanes must still follow.
+std::vector<float> wavePhases()
+{
+    std::vector<float> e;
+    for (int32_t k = 0; k < 512; ++k)
+        e.push_back(static_cast<float>(k) / 512.0f);
+    std::vector<float> turns = {0.25f, 0.75f, 0.5f, 1.0f};
+    for (float b : increments) {
+        const float lo = b - 0.5f, hi = 0.5f - b;
+        for (float t : {hi * 0.5f, (1.0f - hi) * 0.5f, (1.0f - lo) * 0.5f, (lo + 2.0f) * 0.5f})
+            turns.push_back(t);
+    }
+    for (float t : turns)
+        for (float x : floatsBeside(t, 4))
+            if (x >= 0.0f && x < 1.0f)
+                e.push_back(x);
+    for (float x : {-0.0f, nanA, nanB, inf, -inf, -0.3f, 1.7f, 3e9f})
+        e.push_back(x);
+    return e;
 }
 
 } // namespace
@@ -112,4 +211,154 @@ TEST(CrossMod, ZeroHoldsTheWaveAndFarNegativeOrNonFiniteFrequenciesStayInRange)
         ASSERT_EQ(out[100], out[k]) << k;
     for (size_t k = 200; k < 400; ++k)
         ASSERT_TRUE(std::fabs(out[k]) <= 0.5f) << k << ": " << out[k];
+}
+
+// The rounded triangle in lanes against roundedCrossModTriangle: every wave phase with every
+// increment, each pair in every lane beside other pairs, so that a lane taking a neighbour's
+// b or a wrong branch shows.
+TEST(CrossModLanes, RoundedTriangleGivesTheScalarBitsInEveryLane)
+{
+    struct Pair {
+        float e, b;
+    };
+    std::vector<Pair> pairs;
+    for (float e : wavePhases())
+        for (float b : increments)
+            pairs.push_back({e, b});
+    LaneCheck check;
+    const size_t n = pairs.size();
+    for (size_t i = 0; i < n; ++i) {
+        Pair q[4];
+        for (size_t l = 0; l < 4; ++l)
+            q[l] = pairs[(i + l * 997) % n];
+        const auto got = lanesOf(osc::lanes::roundedCrossModTriangle(_mm_setr_ps(q[0].e, q[1].e, q[2].e, q[3].e),
+                                                                    _mm_setr_ps(q[0].b, q[1].b, q[2].b, q[3].b)));
+        for (size_t l = 0; l < 4; ++l)
+            check.expect(osc::roundedCrossModTriangle(q[l].e, q[l].b), got[l],
+                         "e " + describe(q[l].e) + ", b " + describe(q[l].b) + ", lane " + std::to_string(l));
+    }
+    EXPECT_EQ(0, check.differing);
+}
+
+// floorFracWide against floorFrac over a stride through every bit pattern and beside each edge
+// of its conversion (0, 1, 2^23, 2^31 of either sign); and the whole wave of four samples from
+// phases and offsets against scalarWave, NaN phases (as a far negative increment leaves) under
+// NaN, infinite and huge offsets included.
+TEST(CrossModLanes, WavePhaseAndWaveGiveTheScalarBits)
+{
+    LaneCheck check;
+    std::vector<float> args;
+    for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 4099)
+        args.push_back(fromBits(static_cast<uint32_t>(bits)));
+    for (float edge : {0.0f, -0.0f, 1.0f, -1.0f, 8388608.0f, -8388608.0f, 2147483648.0f, -2147483648.0f})
+        for (float x : floatsBeside(edge, 64))
+            args.push_back(x);
+    for (float x : {inf, -inf, nanA, nanB, signallingNan, -1e-30f})
+        args.push_back(x);
+    while (args.size() % 4)
+        args.push_back(0.5f);
+    for (size_t i = 0; i < args.size(); i += 4) {
+        const auto got = lanesOf(osc::lanes::floorFracWide(_mm_loadu_ps(args.data() + i)));
+        for (size_t l = 0; l < 4; ++l)
+            check.expect(osc::floorFrac(args[i + l]), got[l], "floorFrac(" + describe(args[i + l]) + ")");
+    }
+
+    const std::vector<float> phases = {0.0f, 0.3f, 0.7499999f, 1.0f, 0.99999994f, 1e-30f, -0.0f, fromBits(0xFFC00000u), nanA};
+    const std::vector<float> offsets = {0.0f,  0.25f, -0.75f, 1.25f,  -0.0f, -1e-30f,       3e9f,          -1e30f, 2147483648.0f,
+                                        -2147483648.0f, inf,   -inf,   nanB,  signallingNan, fromBits(0x7FC00AAAu)};
+    struct Sample {
+        float phase, offset, b;
+    };
+    std::vector<Sample> samples;
+    for (float p : phases)
+        for (float o : offsets)
+            for (float b : {-0.01f, 0.0f, 0.0091875f, 0.5f})
+                samples.push_back({p, o, b});
+    const size_t n = samples.size();
+    for (size_t i = 0; i < n; ++i) {
+        Sample q[4];
+        for (size_t l = 0; l < 4; ++l)
+            q[l] = samples[(i + l * 131) % n];
+        const __m128 e = osc::lanes::crossModTriangle(_mm_setr_ps(q[0].phase, q[1].phase, q[2].phase, q[3].phase),
+                                                      _mm_setr_ps(q[0].offset, q[1].offset, q[2].offset, q[3].offset));
+        const auto got = lanesOf(osc::lanes::roundCrossModCorners(e, _mm_setr_ps(q[0].b, q[1].b, q[2].b, q[3].b)));
+        for (size_t l = 0; l < 4; ++l)
+            check.expect(scalarWave(q[l].phase, q[l].offset, q[l].b), got[l],
+                         "phase " + describe(q[l].phase) + ", offset " + describe(q[l].offset) + ", b " + describe(q[l].b));
+    }
+    EXPECT_EQ(0, check.differing);
+}
+
+// Through the file, against the scalar loop sample by sample: a frequency that sweeps through
+// zero (corners and folds falling in every lane, rounded forward and sharp backward), held at
+// half the rate (every sample at a corner) and far below -1 cycle a sample; NaN and infinite
+// frequencies at every place in a chunk and its tail; reset edges inside groups of four; offsets
+// that move, jump to NaN, infinite and huge values. Host blocks longer than a chunk and not
+// multiples of 4, and short ones, at two rates.
+TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBits)
+{
+    constexpr int32_t frames = 3000;
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e38f};
+    for (float rate : {48000.0f, 44100.0f}) {
+        GeneratorRun run = crossMod(frames, 0.0f);
+        run.sampleRate = rate;
+        run.blocks = {257, 1000, 61, 3, 1, 64, 130};
+        auto& f = run.inputs.at(pinFrequency);
+        auto& r = run.inputs.at(pinReset);
+        auto& o = run.inputs.at(pinOffset);
+        for (int32_t i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i);
+            f[static_cast<size_t>(i)] = static_cast<float>(0.08 * std::sin(t * 0.009) + 0.004);
+            o[static_cast<size_t>(i)] = i < 1500 ? 0.0f : static_cast<float>(0.4 * std::sin(t * 0.0031));
+        }
+        std::fill(f.begin() + 900, f.begin() + 1000, 2.6f);   // held at half the rate
+        std::fill(f.begin() + 1100, f.begin() + 1160, -11.0f); // more than two cycles back a sample
+        // Non-finite frequencies and offsets at each place of a chunk: its first samples, its
+        // last, and in the tails that the host blocks leave.
+        for (int32_t at : {0, 1, 2, 3, 61, 62, 63, 64, 66, 255, 256, 1257, 1258, 1318, 1320}) {
+            f[static_cast<size_t>(at + 400)] = bad[at % 4];
+            o[static_cast<size_t>(at + 1600)] = at % 3 == 0 ? nanA : at % 3 == 1 ? -inf : 3e9f;
+        }
+        f[700] = f[701] = f[702] = f[703] = std::numeric_limits<float>::quiet_NaN(); // a whole group
+        o[2100] = signallingNan;
+        o[2101] = -1e30f;
+        for (int32_t at : {5, 66, 131, 202, 203, 1001, 1258, 2050, 2051, 2999})
+            r[static_cast<size_t>(at)] = 1.0f;
+        r[1500] = std::numeric_limits<float>::quiet_NaN();
+        r[1501] = 1.0f; // after a NaN: no edge
+
+        const std::vector<float> out = run.render();
+        ASSERT_EQ(static_cast<size_t>(frames), out.size());
+        const float nyquist = rate * 0.5f, inverseSampleRate = 1.0f / rate;
+        float b = 0.0f, lastReset = 0.0f, p = 0.0f;
+        int differing = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            b = osc::crossModIncrement(f[i], nyquist, inverseSampleRate, b);
+            p = osc::advanceCrossModPhase(p, b, r[i], lastReset);
+            const float want = scalarWave(p, o[i], b);
+            if (bitsOf(want) != bitsOf(out[i]) && ++differing <= 5)
+                ADD_FAILURE() << "rate " << rate << ", frame " << i << ": " << describe(out[i]) << " where the scalar loop gives " << describe(want);
+        }
+        EXPECT_EQ(0, differing) << rate;
+    }
+}
+
+// At an absurdly low rate a frequency far below zero gives an increment of -infinity and a NaN
+// phase; a NaN offset over it still comes out as itself (quieted), in every lane and the tail.
+TEST(CrossMod, NanOffsetComesOutOverANanPhase)
+{
+    GeneratorRun run = crossMod(70, -1e6f);
+    run.sampleRate = 1e-30f;
+    auto& o = run.inputs.at(pinOffset);
+    const float nans[] = {nanA, nanB, signallingNan};
+    for (int32_t at : {0, 5, 10, 15, 64, 66, 69})
+        o[static_cast<size_t>(at)] = nans[at % 3];
+    const std::vector<float> out = run.render();
+    ASSERT_EQ(70u, out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_TRUE(std::isnan(out[i])) << i;
+        if (std::isnan(o[i])) {
+            EXPECT_EQ(bitsOf(o[i]) | 0x00400000u, bitsOf(out[i])) << i << ": " << describe(out[i]);
+        }
+    }
 }

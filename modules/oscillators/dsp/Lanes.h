@@ -30,6 +30,14 @@ inline __m128 magnitude(__m128 x)
     return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
 }
 
+// a + b in each lane, a NaN in a coming out (quieted) even where b holds a NaN too: the sum of
+// a scalar addition that takes a as its first operand. A packed addition alone may have its
+// operands swapped by the compiler, and of two NaNs the first operand's comes out.
+inline __m128 addNaNFirst(__m128 a, __m128 b)
+{
+    return _mm_add_ps(a, _mm_andnot_ps(_mm_cmpunord_ps(a, a), b));
+}
+
 // The last lane of x.
 inline float lastLane(__m128 x)
 {
@@ -94,6 +102,22 @@ inline __m128 floorFrac(__m128 x)
 {
     const __m128 f = _mm_sub_ps(x, floorWhole(x));
     return select(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), _mm_setzero_ps(), f);
+}
+
+// floorFrac of each lane, as floorFrac gives it, in fewer steps: the whole part through one
+// 32-bit conversion for every magnitude below 2^31 (a zero whole part taking the sign of x, as
+// x * 0 gives it), and x itself where the conversion is out of range (its one result
+// 0x80000000: magnitudes from 2^31 up, infinities, NaN; -2^31 is whole, so taking x there too
+// is the same).
+inline __m128 floorFracWide(__m128 x)
+{
+    const __m128i whole = _mm_cvttps_epi32(x);
+    const __m128 outOfRange = _mm_castsi128_ps(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)));
+    __m128 w = _mm_or_ps(_mm_cvtepi32_ps(whole), _mm_and_ps(x, _mm_set1_ps(-0.0f)));
+    w = select(outOfRange, x, w);
+    w = _mm_sub_ps(w, _mm_and_ps(_mm_cmpgt_ps(w, x), _mm_set1_ps(1.0f)));
+    const __m128 f = _mm_sub_ps(x, w);
+    return _mm_andnot_ps(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), f);
 }
 
 // foldedTriangle of each lane.
