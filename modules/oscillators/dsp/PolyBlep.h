@@ -155,10 +155,15 @@ inline __m128 blepSaw(__m128 e, const BlepIncrementLanes& k)
     return _mm_sub_ps(polyBlepSaw(e, k), _mm_set1_ps(0.5f));
 }
 
+// UnitWidths: every width is in -1 .. 1, so that with every wave phase in [0, 1) the second
+// ramp's phase e + (w - 1) / 2 lies in [-1, 1), where its fraction takes the short form with the
+// same bits (floorFracWithinOne).
+template <bool UnitWidths = false>
 inline __m128 blepPulse(__m128 e, __m128 w, const BlepIncrementLanes& k)
 {
     const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 e2 = lanes::floorFrac(_mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half)));
+    const __m128 t = _mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half));
+    const __m128 e2 = UnitWidths ? lanes::floorFracWithinOne(t) : lanes::floorFrac(t);
     return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
 }
 
@@ -316,12 +321,19 @@ struct BlepOscillator {
         } else if (p >= 0.0f && p <= 1.0f && k.increment < 1.0f) {
             // Four phases of the one chain, then their four samples at once, where no sample
             // waits for another: the waves of one group run while the chain goes on to the
-            // next.
+            // next. A pulse group whose four widths all lie in -1 .. 1 wraps its second ramp's
+            // phase by the short form; any other width, NaN and infinities included, takes
+            // the general one.
             const BlepIncrementLanes kl = everyLane(k);
             int32_t i = 0;
             for (; i + 4 <= frames; i += 4) {
                 const __m128 wavePhases = nextHeldWavePhases(p, k.increment);
-                _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), kl));
+                if (Waveform == 1) {
+                    const __m128 w = _mm_loadu_ps(width + i);
+                    _mm_storeu_ps(out + i, lanes::allWithinOne(w) ? blepPulse<true>(wavePhases, w, kl) : blepPulse(wavePhases, w, kl));
+                } else {
+                    _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), kl));
+                }
             }
             for (; i < frames; ++i) {
                 p = advancePhase(p, k.increment);
