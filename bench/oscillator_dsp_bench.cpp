@@ -5,6 +5,7 @@
 // The _floor cases run a generator's per-sample maths alone, straight from its headers, over the
 // same 64-frame blocks: what the module would cost without host, pins, events and spans (the
 // same code in the new and the old twin).
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "BenchHost.h"
 #include "modules/oscillators/CrossMod.h"
 #include "modules/oscillators/dsp/Noise.h"
+#include "modules/oscillators/dsp/PolyBlep.h"
 
 namespace {
 
@@ -43,6 +45,9 @@ const std::vector<Case>& cases()
         {"polyBlep/saw", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/pulse", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/triangle", u"Velna-Oscillator", {{1, 2}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_moving_width", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 0.25f, true}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_width_outside", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 1.5f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_width_moving_across_1", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 1.0f, true}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/sine", u"Velna-Oscillator", {{1, 3}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/saw_moving_pitch", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/pulse_moving_pitch", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f, true}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
@@ -169,11 +174,104 @@ void noiseFloor(benchmark::State& state)
     kvbench::BenchModule::reportPerFrame(state, 64);
 }
 
+// The held pulse of polyBlep/pulse (pitch 0.5, width 0.25, reset and mod 0) at 48 kHz in
+// 64-frame blocks, as plainly as its output bits allow: the increment taken once, four phases
+// of the chain, then their four samples at once, the second ramp's phase wrapped by its short
+// form, which is exact for widths in -1 .. 1. The width is read at every sample, as the input
+// it is. Before timing, its samples are checked bit for bit against the module's.
+constexpr int32_t pulseOutput = 6; // the Oscillator's output pin
+
+struct PulseFloor {
+    static constexpr int32_t frames = 64;
+    osc::BlepIncrement k;
+    float phase = 0.0f;
+    alignas(16) float width[frames];
+    alignas(16) float out[frames];
+
+    explicit PulseFloor(float sampleRate)
+    {
+        k.set(osc::octaveIncrement(10.0f * 0.5f, osc::octaveLimit(sampleRate), 1.0f / sampleRate));
+        for (float& w : width)
+            w = 0.25f;
+    }
+
+    void block()
+    {
+        const osc::BlepIncrementLanes kl = osc::everyLane(k);
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (int32_t i = 0; i < frames; i += 4) {
+            const __m128 e = osc::nextHeldWavePhases(phase, k.increment);
+            const __m128 shift = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(width + i), _mm_set1_ps(1.0f)), half);
+            const __m128 e2 = osc::lanes::floorFracWithinOne(_mm_add_ps(e, shift));
+            _mm_store_ps(out + i, _mm_sub_ps(_mm_sub_ps(osc::polyBlepSaw(e2, kl), half), _mm_sub_ps(osc::polyBlepSaw(e, kl), half)));
+        }
+    }
+};
+
+void pulseFloor(benchmark::State& state)
+{
+    const Case& c = *std::find_if(cases().begin(), cases().end(), [](const Case& x) { return std::string(x.name) == "polyBlep/pulse"; });
+    kvbench::BenchModule module(kvbench::tableRow(c.identifier));
+    for (const auto& v : c.values)
+        module.setValue(v.first, v.second);
+    for (const Input& in : c.inputs)
+        module.setInput(in.pin, in.value);
+    if (!module.ok()) {
+        state.SkipWithError(module.error.c_str());
+        return;
+    }
+    PulseFloor floor(48000.0f);
+    module.start();
+    for (int32_t b = 0; b < 400; ++b) {
+        if (b > 0)
+            module.runBlock();
+        floor.block();
+        if (std::memcmp(floor.out, module.buffer(pulseOutput), sizeof floor.out) != 0) {
+            state.SkipWithError("the floor's samples differ from the module's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        floor.block();
+        benchmark::DoNotOptimize(floor.out);
+        benchmark::ClobberMemory();
+    }
+    kvbench::BenchModule::reportPerFrame(state, PulseFloor::frames);
+}
+
+// The module's kernel alone on the same held inputs, called from the headers: between the
+// floor and the module, what the kernel adds (its width test) and what the span routing adds.
+void pulseKernel(benchmark::State& state)
+{
+    osc::EnabledRate rate;
+    rate.sampleRate = 48000.0f;
+    rate.inverseSampleRate = 1.0f / rate.sampleRate;
+    rate.maxOctave = osc::octaveLimit(rate.sampleRate);
+    osc::BlepOscillator kernel;
+    alignas(16) float mod[PulseFloor::frames] = {};
+    alignas(16) float width[PulseFloor::frames];
+    alignas(16) float out[PulseFloor::frames];
+    for (float& w : width)
+        w = 0.25f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mod);
+        benchmark::DoNotOptimize(width);
+        kernel.renderHeld<1, true>(0.5f, 0.0f, mod, width, out, PulseFloor::frames, rate);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    kvbench::BenchModule::reportPerFrame(state, PulseFloor::frames);
+}
+
 const int registered = [] {
     for (const Case& c : cases()) {
         benchmark::RegisterBenchmark(c.name, [&c](benchmark::State& s) { runCase(s, c, "Velna-Oscillator"); });
         if (std::u16string(c.identifier) == u"Velna-X-Mod")
             benchmark::RegisterBenchmark(std::string(c.name) + "_floor", [&c](benchmark::State& s) { runCrossModFloor(s, c); });
+        if (std::string(c.name) == "polyBlep/pulse") {
+            benchmark::RegisterBenchmark("polyBlep/pulse_floor", pulseFloor);
+            benchmark::RegisterBenchmark("polyBlep/pulse_kernel", pulseKernel);
+        }
     }
     benchmark::RegisterBenchmark("noise_floor", noiseFloor);
     return 0;

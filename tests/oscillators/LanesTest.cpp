@@ -300,6 +300,88 @@ TEST(Lanes, FloorFracFoldedTriangleAndFastSinGiveTheScalarBits)
     EXPECT_EQ(0, differing);
 }
 
+// The short wrap gives floorFrac's bits over [-1, 1): a stride through the bit patterns there
+// (tiny negatives, where x + 1 rounds up to 1, make up most of them) and the floats beside -1,
+// the zeros, the first negative that no longer rounds up to 1 and the last float below 1.
+TEST(Lanes, FloorFracWithinOneGivesTheBitsOfFloorFracFromMinusOneToOne)
+{
+    const std::vector<float> all = argumentsOf(997, {-1.0f, 0.0f, -0.0f, -2.9802322e-08f, 0.99999994f}, 256, {});
+    std::vector<float> args;
+    for (float x : all)
+        if (x >= -1.0f && x < 1.0f)
+            args.push_back(x);
+    while (args.size() % 4)
+        args.push_back(-1.0f);
+    int32_t differing = 0;
+    for (size_t i = 0; i < args.size(); i += 4) {
+        const Four got = store(lanes::floorFracWithinOne(_mm_loadu_ps(args.data() + i)));
+        for (size_t l = 0; l < 4; ++l)
+            if (toBits(floorFrac<true>(args[i + l])) != toBits(got[l]) && ++differing <= 5)
+                ADD_FAILURE() << "floorFrac(" << describe(args[i + l]) << "): " << describe(floorFrac<true>(args[i + l])) << " alone, " << describe(got[l]) << " in lane " << l;
+    }
+    EXPECT_GT(args.size(), 2000000u);
+    EXPECT_EQ(0, differing);
+}
+
+// allWithinOne holds only when every lane lies in -1 .. 1: each value just outside, each
+// infinity and NaN in every lane among values inside.
+TEST(Lanes, AllWithinOneHoldsOnlyWhenEveryLaneIsInMinusOneToOne)
+{
+    const std::vector<float> inside = {-1.0f, 1.0f, 0.0f, -0.0f, 0.25f, -0.99999994f, smallestSubnormal};
+    const std::vector<float> outside = {std::nextafter(1.0f, 2.0f), std::nextafter(-1.0f, -2.0f), 1.5f, -3.0f, largest, inf, -inf, nanA, nanB};
+    for (const Four& x : windowsOf(inside))
+        EXPECT_TRUE(lanes::allWithinOne(load(x))) << x[0] << " " << x[1] << " " << x[2] << " " << x[3];
+    for (float bad : outside)
+        for (size_t l = 0; l < 4; ++l) {
+            Four x = {0.5f, -1.0f, 1.0f, -0.0f};
+            x[l] = bad;
+            EXPECT_FALSE(lanes::allWithinOne(load(x))) << describe(bad) << " in lane " << l;
+        }
+}
+
+// The pulse of widths within -1 .. 1, with the second ramp's phase wrapped by its short form,
+// against each sample's pulse alone (the general wrap), bit for bit: wave phases from a stride
+// through [0, 1) with the floats beside 0, 0.5 and 1, widths at -1 and 1 and the floats inside
+// them, across the range and beside 0, at two increments, each lane with its own phase and width.
+TEST(Lanes, PulseOfWidthsWithinOneGivesTheBitsOfEachSample)
+{
+    std::vector<float> phases;
+    for (uint32_t b = 0; b < 0x3F800000u; b += 65521)
+        phases.push_back(fromBits(b));
+    for (float edge : {0.0f, 0.5f, 1.0f}) {
+        float up = edge, down = edge;
+        for (int32_t i = 0; i < 64; ++i, up = std::nextafter(up, inf), down = std::nextafter(down, -inf))
+            for (float x : {up, down})
+                if (x >= 0.0f && x < 1.0f)
+                    phases.push_back(x);
+    }
+    std::vector<float> widths = {-1.0f, std::nextafter(-1.0f, 0.0f), -0.5f, -0.0f, 0.0f, smallestSubnormal, -smallestSubnormal, 0.25f, std::nextafter(1.0f, 0.0f), 1.0f};
+    for (int32_t i = 1; i < 40; ++i)
+        widths.push_back(-1.0f + static_cast<float>(i) / 20.0f + 1e-4f);
+    int32_t differing = 0;
+    for (float increment : {0.0091666f, 0.61f}) {
+        BlepIncrement k;
+        k.set(increment);
+        const BlepIncrementLanes kl = everyLane(k);
+        for (size_t i = 0; i < phases.size(); ++i)
+            for (size_t j = 0; j < widths.size(); ++j) {
+                Four e, w;
+                for (size_t l = 0; l < 4; ++l) {
+                    e[l] = phases[(i + l * 1013) % phases.size()];
+                    w[l] = widths[(j + l * 7) % widths.size()];
+                }
+                const Four got = store(blepPulse<true>(load(e), load(w), kl));
+                for (size_t l = 0; l < 4; ++l) {
+                    const float want = BlepOscillator::wave<1, true>(e[l], w[l], k);
+                    if (toBits(want) != toBits(got[l]) && ++differing <= 5)
+                        ADD_FAILURE() << "phase " << describe(e[l]) << ", width " << describe(w[l]) << ", increment " << increment << ": " << describe(want)
+                                      << " alone, " << describe(got[l]) << " in lane " << l;
+                }
+            }
+    }
+    EXPECT_EQ(0, differing);
+}
+
 // The polyBLEP waves of four samples at once against each sample's wave alone, bit for bit:
 // wave phases through [0, 1) and beside every point where a form turns (the wrap, the windows
 // one increment from it, the triangle's corners), increments from the smallest held one to

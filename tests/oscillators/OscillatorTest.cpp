@@ -171,6 +171,52 @@ TEST(Oscillator, PulseWidthSetsDutyAndLevelsWithZeroMean)
     }
 }
 
+// The second ramp's offset (w - 1) / 2 is a phase, so a width beyond -1 .. 1 gives the pulse of
+// the width two away.
+TEST(Oscillator, PulseWidthBeyondPlusMinusOneActsAsTheWidthTwoAway)
+{
+    const struct {
+        float width, twin;
+    } cases[] = {{1.5f, -0.5f}, {-1.5f, 0.5f}, {1.25f, -0.75f}, {-1.75f, 0.25f}, {3.0f, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        OscillatorRun beyond(4801, 0.8f), within(4801, 0.8f);
+        std::fill(beyond.width.begin(), beyond.width.end(), c.width);
+        std::fill(within.width.begin(), within.width.end(), c.twin);
+        beyond.block = within.block = 4801;
+        const std::vector<float> a = beyond.render(pulse), b = within.render(pulse);
+        ASSERT_EQ(4801u, a.size());
+        ASSERT_EQ(4801u, b.size());
+        for (size_t k = 0; k < a.size(); ++k)
+            ASSERT_NEAR(b[k], a[k], 1e-4) << "sample " << k;
+    }
+}
+
+// Widths at -1 and 1, just beyond them, far beyond, infinite and NaN, held or jumping across -1
+// and 1 from sample to sample (each value in every place of a group of four): a long block,
+// whose samples go four at a time, gives the bits of one-frame blocks, whose samples go one by
+// one.
+TEST(Oscillator, PulseOfWidthsAtAndBeyondPlusMinusOneIsTheSameInOneFrameBlocks)
+{
+    const float jumping[] = {0.9f, 1.5f, -1.0f, -1.7f, 1.0f, std::nextafter(1.0f, 2.0f), -0.3f};
+    const std::vector<float> held = {-1.0f, 1.0f, std::nextafter(1.0f, 2.0f), std::nextafter(-1.0f, -2.0f), 1.5f, -1.5f, 1e30f, inf, -inf, qnan};
+    for (float pitch : {0.5f, 0.9f}) {
+        for (size_t c = 0; c <= held.size(); ++c) {
+            OscillatorRun run(1001, pitch);
+            for (size_t k = 0; k < run.width.size(); ++k)
+                run.width[k] = c < held.size() ? held[c] : jumping[k % 7];
+            SCOPED_TRACE(c < held.size() ? ::testing::PrintToString(held[c]) : "jumping");
+            SCOPED_TRACE(pitch);
+            run.block = 1001;
+            const std::vector<float> whole = run.render(pulse);
+            run.block = 1;
+            const std::vector<float> single = run.render(pulse);
+            ASSERT_EQ(1001u, whole.size());
+            EXPECT_TRUE(bitEqual(single, whole));
+        }
+    }
+}
+
 TEST(Oscillator, WaveSelectorTakesZeroToThreeAndIgnoresOtherValues)
 {
     const struct {

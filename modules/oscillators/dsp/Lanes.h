@@ -120,6 +120,22 @@ inline __m128 floorFracWide(__m128 x)
     return _mm_andnot_ps(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), f);
 }
 
+// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x + 1 below 0,
+// otherwise x + 0 (which turns -0 into +0, as floorFrac does), a sum that rounds up to 1 given
+// as 0. Below -1 or above 1 the result is not the fraction of x.
+inline __m128 floorFracWithinOne(__m128 x)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 f = _mm_add_ps(x, _mm_and_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), one));
+    return _mm_andnot_ps(_mm_cmpge_ps(f, one), f);
+}
+
+// True when every lane of x lies in [-1, 1] (no NaN).
+inline bool allWithinOne(__m128 x)
+{
+    return _mm_movemask_ps(_mm_cmple_ps(magnitude(x), _mm_set1_ps(1.0f))) == 15;
+}
+
 // foldedTriangle of each lane.
 inline __m128 foldedTriangle(__m128 e)
 {

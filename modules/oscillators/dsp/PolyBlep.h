@@ -155,10 +155,15 @@ inline __m128 blepSaw(__m128 e, const BlepIncrementLanes& k)
     return _mm_sub_ps(polyBlepSaw(e, k), _mm_set1_ps(0.5f));
 }
 
+// UnitWidths: every width is in -1 .. 1, so that with every wave phase in [0, 1) the second
+// ramp's phase e + (w - 1) / 2 lies in [-1, 1), where its fraction takes the short form with the
+// same bits (floorFracWithinOne).
+template <bool UnitWidths = false>
 inline __m128 blepPulse(__m128 e, __m128 w, const BlepIncrementLanes& k)
 {
     const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 e2 = lanes::floorFrac(_mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half)));
+    const __m128 t = _mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half));
+    const __m128 e2 = UnitWidths ? lanes::floorFracWithinOne(t) : lanes::floorFrac(t);
     return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
 }
 
@@ -210,7 +215,6 @@ struct BlepOscillator {
     float lastOctave = unsetOctave; // unclamped octave value of the last recomputation
     float lastReset = 0.0f;
     float phase = 0.0f;
-    float wavePhase = 0.0f;
 
     void takePitch(float pitch, const EnabledRate& rate)
     {
@@ -254,45 +258,41 @@ struct BlepOscillator {
         osc::takeIncrements(k, pitch, n, lastOctave, blep, rate);
     }
 
-    // The samples of a chunk of a moving pitch after its increments: four phases of the one
-    // chain, then the four samples' waves at once, where no sample waits for another, so the
-    // waves of one group run while the chain goes on to the next. Every wave phase is in [0, 1),
-    // where the forms without branches give the same values.
+    // The samples of a chunk of a moving pitch after its increments. Every wave phase is in
+    // [0, 1), where the forms without branches give the same values. The pulse and the
+    // triangle take two passes: the wave phases first (the one chain of the chunk), then the
+    // waves in a loop that vectorises; with their longer waves, the four-at-once form measured
+    // slower than the passes. The saw and the sine take four phases of the chain, then the four
+    // samples' waves at once, where no sample waits for another, so the waves of one group run
+    // while the chain goes on to the next; the samples past the last group of four one by one.
     template <int Waveform>
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
         float p = phase;
-        float e = wavePhase;
         int32_t i = 0;
         if (Waveform == 1 || Waveform == 2) {
-            // The pulse and the triangle in two passes, the wave phases first (the one chain of
-            // the chunk), then the waves in a loop that vectorises: with their longer waves,
-            // the four-at-once form measured slower than the passes.
             float wavePhases[chunkSize];
             for (; i < n; ++i)
-                wavePhases[i] = e = floorFrac((p = nextPhase(p, reset[i], k.values[0][i])) + mod[i]);
+                wavePhases[i] = floorFrac((p = nextPhase(p, reset[i], k.values[0][i])) + mod[i]);
             for (i = 0; i < n; ++i)
                 out[i] = wave<Waveform, true>(wavePhases[i], width[i], k.at(i));
             phase = p;
-            wavePhase = e;
             return;
         }
+        // The saw and the sine take no width.
         for (; i + 4 <= n; i += 4) {
             const float p0 = p = nextPhase(p, reset[i], k.values[0][i]);
             const float p1 = p = nextPhase(p, reset[i + 1], k.values[0][i + 1]);
             const float p2 = p = nextPhase(p, reset[i + 2], k.values[0][i + 2]);
             const float p3 = p = nextPhase(p, reset[i + 3], k.values[0][i + 3]);
             const __m128 wavePhases = lanes::floorFrac(_mm_add_ps(_mm_setr_ps(p0, p1, p2, p3), _mm_loadu_ps(mod + i)));
-            _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), k.lanesAt(i)));
-            e = lanes::lastLane(wavePhases);
+            _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), k.lanesAt(i)));
         }
         for (; i < n; ++i) {
             p = nextPhase(p, reset[i], k.values[0][i]);
-            e = floorFrac(p + mod[i]);
-            out[i] = wave<Waveform, true>(e, width[i], k.at(i));
+            out[i] = wave<Waveform, true>(floorFrac(p + mod[i]), width[i], k.at(i));
         }
         phase = p;
-        wavePhase = e;
     }
 
     // The phase after p at a sample with reset r and increment inc.
@@ -313,37 +313,39 @@ struct BlepOscillator {
             phase = 0.0f;
         const BlepIncrement k = blep;
         float p = phase;
-        float e = wavePhase;
         if (!ModZero) {
             for (int32_t i = 0; i < frames; ++i) {
                 p = advancePhase(p, k.increment);
-                e = floorFrac(p + mod[i]);
-                out[i] = wave<Waveform>(e, width[i], k);
+                out[i] = wave<Waveform>(floorFrac(p + mod[i]), width[i], k);
             }
         } else if (p >= 0.0f && p <= 1.0f && k.increment < 1.0f) {
             // Four phases of the one chain, then their four samples at once, where no sample
             // waits for another: the waves of one group run while the chain goes on to the
-            // next.
+            // next. A pulse group whose four widths all lie in -1 .. 1 wraps its second ramp's
+            // phase by the short form; any other width, NaN and infinities included, takes
+            // the general one.
             const BlepIncrementLanes kl = everyLane(k);
             int32_t i = 0;
             for (; i + 4 <= frames; i += 4) {
                 const __m128 wavePhases = nextHeldWavePhases(p, k.increment);
-                _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, Waveform == 1 ? _mm_loadu_ps(width + i) : _mm_setzero_ps(), kl));
+                if (Waveform == 1) {
+                    const __m128 w = _mm_loadu_ps(width + i);
+                    _mm_storeu_ps(out + i, lanes::allWithinOne(w) ? blepPulse<true>(wavePhases, w, kl) : blepPulse(wavePhases, w, kl));
+                } else {
+                    _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), kl));
+                }
             }
             for (; i < frames; ++i) {
                 p = advancePhase(p, k.increment);
                 out[i] = wave<Waveform, true>(choose(p < 1.0f, p, 0.0f), width[i], k);
             }
-            e = choose(p < 1.0f, p, 0.0f);
         } else {
             for (int32_t i = 0; i < frames; ++i) {
                 p = advancePhase(p, k.increment);
-                e = modulatedPhase<true>(p, mod[i]);
-                out[i] = wave<Waveform>(e, width[i], k);
+                out[i] = wave<Waveform>(modulatedPhase<true>(p, mod[i]), width[i], k);
             }
         }
         phase = p;
-        wavePhase = e;
     }
 };
 
