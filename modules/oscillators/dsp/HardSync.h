@@ -52,24 +52,11 @@ inline bool isEvenWhole(double k)
     return std::isfinite(half);
 }
 
-// What a hard-sync voice derives from its slave ratio and width alone (SyncShape's fields of the
-// same names). While the sync and the width hold and the slave clamp does not bite, these keep
-// their bits whatever the pitch does, so a chunk (and every voice of a unison) forms them once.
+// What a hard-sync voice derives from its slave ratio and width alone. While the sync and the
+// width hold and the slave clamp does not bite, these keep their bits whatever the pitch does,
+// so a chunk (and every voice of a unison) forms them once. Each field is named once more, in
+// SyncRatioArrays' list, and formed in SyncRatioArrays::form; everything else copies the whole.
 struct SyncRatio {
-    float syncRatio = 0.0f;
-    float inverseRatio = 0.0f;
-    float wrapCount = 0.0f;
-    float pulseWrapCount = 0.0f;
-    float syncFraction = 0.0f;
-    float pulseWidth = 0.0f;
-    float dcOffset = 0.0f;
-    double toMaster = 0.0;
-};
-
-// What a hard-sync voice derives from its pitch, sync and width at a recomputation, and the
-// waveform formed from it at a wave phase. The output value spans -1 .. +1; the modules halve it.
-struct SyncShape {
-    BlepIncrement blep;
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
     float inverseRatio = 0.0f;   // 1 / r
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
@@ -77,24 +64,85 @@ struct SyncShape {
     float syncFraction = 0.0f;   // fr = r - floor(r), where the slave stands at the restart
     float pulseWidth = 0.0f;     // p in use: the last finite width, as it came
     float dcOffset = 0.0f;       // minus the mean of the naive slave saw over a master cycle
-    float masterReach = 0.0f;    // beyond this from the master's wrap no restart term is non-zero
-    float slaveReach = 0.0f;     // the same in slave phase, from each slave step and corner
     // 1 / r in double: the correction positions are products with it, and the float 1 / r
     // would move them.
     double toMaster = 0.0;
+};
+
+// The type of the field that a member pointer names.
+template <class Member>
+struct FieldType;
+template <class V, class T>
+struct FieldType<T V::*> {
+    using type = T;
+};
+
+// One chunk's values of the field that member pointer field names.
+template <auto field>
+struct FieldArray {
+    alignas(16) typename FieldType<decltype(field)>::type values[chunkSize];
+};
+
+// A chunk's values of a struct V as one array per field, the fields (of any type) named by the
+// member pointers fields, so that four samples' values of a field load and store together, as
+// IncrementArrays holds float fields: of<f>() holds field f of each sample, at(i) is sample i.
+template <class V, auto... fields>
+struct FieldArrays : FieldArray<fields>... {
+    template <auto field>
+    auto* of()
+    {
+        return FieldArray<field>::values;
+    }
+
+    template <auto field>
+    const auto* of() const
+    {
+        return FieldArray<field>::values;
+    }
+
+    V at(int32_t i) const
+    {
+        V v;
+        ((v.*fields = of<fields>()[i]), ...);
+        return v;
+    }
+};
+
+// SyncRatio's values of a chunk, the width array holding the inputs in use.
+struct SyncRatioArrays : FieldArrays<SyncRatio, &SyncRatio::syncRatio, &SyncRatio::inverseRatio, &SyncRatio::wrapCount, &SyncRatio::pulseWrapCount,
+                                     &SyncRatio::syncFraction, &SyncRatio::pulseWidth, &SyncRatio::dcOffset, &SyncRatio::toMaster> {
+    // The values of samples i .. i + 3 from their slave ratios r and their widths, already in
+    // place (waveform chooses what the wrap count counts).
+    void form(int32_t i, __m128 r, int32_t waveform)
+    {
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 p = _mm_load_ps(of<&SyncRatio::pulseWidth>() + i);
+        const __m128 inverse = _mm_div_ps(one, r);
+        const __m128 n = lanes::floorWhole(r);
+        const __m128 fraction = _mm_sub_ps(r, n);
+        const __m128d one2 = _mm_set1_pd(1.0);
+        _mm_store_ps(of<&SyncRatio::syncRatio>() + i, r);
+        _mm_store_ps(of<&SyncRatio::inverseRatio>() + i, inverse);
+        _mm_store_ps(of<&SyncRatio::syncFraction>() + i, fraction);
+        _mm_store_pd(of<&SyncRatio::toMaster>() + i, _mm_div_pd(one2, _mm_cvtps_pd(r)));
+        _mm_store_pd(of<&SyncRatio::toMaster>() + i + 2, _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r))));
+        _mm_store_ps(of<&SyncRatio::dcOffset>() + i, _mm_mul_ps(_mm_sub_ps(fraction, _mm_mul_ps(fraction, fraction)), inverse));
+        _mm_store_ps(of<&SyncRatio::pulseWrapCount>() + i, lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), p)));
+        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
+        _mm_store_ps(of<&SyncRatio::wrapCount>() + i, waveform == 2 ? corners : n);
+    }
+};
+
+// What a hard-sync voice derives from its pitch, sync and width at a recomputation: the ratio
+// values, and those that follow the pitch; and the waveform formed from it at a wave phase. The
+// output value spans -1 .. +1; the modules halve it.
+struct SyncShape : SyncRatio {
+    BlepIncrement blep;
+    float masterReach = 0.0f; // beyond this from the master's wrap no restart term is non-zero
+    float slaveReach = 0.0f;  // the same in slave phase, from each slave step and corner
 
     // Takes the values that follow the ratio and width alone.
-    void takeRatio(const SyncRatio& v)
-    {
-        syncRatio = v.syncRatio;
-        inverseRatio = v.inverseRatio;
-        wrapCount = v.wrapCount;
-        pulseWrapCount = v.pulseWrapCount;
-        syncFraction = v.syncFraction;
-        pulseWidth = v.pulseWidth;
-        dcOffset = v.dcOffset;
-        toMaster = v.toMaster;
-    }
+    void takeRatio(const SyncRatio& v) { static_cast<SyncRatio&>(*this) = v; }
 
     // polyBLEP residual with the master increment at the wrapped master phase t.
     float residual(float t) const
@@ -331,35 +379,6 @@ struct SyncShape {
     }
 };
 
-// SyncRatio's values for four lanes of slave ratio r and width p (waveform chooses what the
-// wrap count counts).
-struct SyncRatioLanes {
-    __m128 ratio;
-    __m128 inverse;
-    __m128 wrapCount;
-    __m128 pulseWrapCount;
-    __m128 fraction;
-    __m128 dcOffset;
-    __m128d toMasterLow;  // lanes 0 and 1
-    __m128d toMasterHigh; // lanes 2 and 3
-
-    SyncRatioLanes(__m128 r, __m128 p, int32_t waveform)
-    {
-        const __m128 one = _mm_set1_ps(1.0f);
-        ratio = r;
-        inverse = _mm_div_ps(one, r);
-        const __m128 n = lanes::floorWhole(r);
-        fraction = _mm_sub_ps(r, n);
-        const __m128d one2 = _mm_set1_pd(1.0);
-        toMasterLow = _mm_div_pd(one2, _mm_cvtps_pd(r));
-        toMasterHigh = _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r)));
-        dcOffset = _mm_mul_ps(_mm_sub_ps(fraction, _mm_mul_ps(fraction, fraction)), inverse);
-        pulseWrapCount = lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), p));
-        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
-        wrapCount = waveform == 2 ? corners : n;
-    }
-};
-
 // The ratio values of one sync octave value, width and waveform, formed once and kept while
 // they hold: every chunk of a voice whose sync and width hold takes them from here, and so do
 // all the voices of a unison, which share their sync and width.
@@ -373,15 +392,10 @@ struct HeldSyncRatio {
     {
         if (w == waveform && bitsOf(y) == bitsOf(syncOctave) && bitsOf(p) == bitsOf(values.pulseWidth))
             return *this;
-        const SyncRatioLanes s(lanes::fastPow2(_mm_set1_ps(y)), _mm_set1_ps(p), w);
-        values.syncRatio = _mm_cvtss_f32(s.ratio);
-        values.inverseRatio = _mm_cvtss_f32(s.inverse);
-        values.wrapCount = _mm_cvtss_f32(s.wrapCount);
-        values.pulseWrapCount = _mm_cvtss_f32(s.pulseWrapCount);
-        values.syncFraction = _mm_cvtss_f32(s.fraction);
-        values.pulseWidth = p;
-        values.dcOffset = _mm_cvtss_f32(s.dcOffset);
-        values.toMaster = _mm_cvtsd_f64(s.toMasterLow);
+        SyncRatioArrays four; // only the first four samples formed
+        _mm_store_ps(four.of<&SyncRatio::pulseWidth>(), _mm_set1_ps(p));
+        four.form(0, lanes::fastPow2(_mm_set1_ps(y)), w);
+        values = four.at(0);
         syncOctave = y;
         waveform = w;
         return *this;
@@ -399,21 +413,17 @@ struct SyncShapeChunk {
     alignas(16) float increment[chunkSize];
     alignas(16) float oneMinusIncrement[chunkSize];
     alignas(16) float inverseIncrement[chunkSize];
-    alignas(16) float syncRatio[chunkSize];
-    alignas(16) float inverseRatio[chunkSize];
-    alignas(16) float wrapCount[chunkSize];
-    alignas(16) float pulseWrapCount[chunkSize];
-    alignas(16) float syncFraction[chunkSize];
-    alignas(16) float dcOffset[chunkSize];
     alignas(16) float masterReach[chunkSize];
     alignas(16) float slaveReach[chunkSize];
-    alignas(16) double toMaster[chunkSize];
+    SyncRatioArrays ratio;                   // its width array: the width in use
     alignas(16) float octave[chunkSize];     // the octave value in use, before the clamp
     alignas(16) float syncOctave[chunkSize]; // the sync's octave value in use
-    alignas(16) float pulseWidth[chunkSize]; // the width in use
     uint8_t changes[chunkSize / 4];          // per group of four, bit j: sample i + j recomputes
     alignas(4) Load loads[chunkSize];        // what each sample loads
     bool formedEvery = false;                // some group formed every value (no held ratio values)
+
+    // The width in use of each sample.
+    float* pulseWidth() { return ratio.of<&SyncRatio::pulseWidth>(); }
 
     // Samples i .. i + 3's master octave values, held at the octave limit.
     __m128 masterOctave(int32_t i, const EnabledRate& rate) const
@@ -454,16 +464,9 @@ struct SyncShapeChunk {
         // The slave stays at or below half the sample rate.
         __m128 y = _mm_load_ps(syncOctave + i);
         y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
-        const SyncRatioLanes s(lanes::fastPow2(y), _mm_load_ps(pulseWidth + i), waveform);
-        _mm_store_ps(syncRatio + i, s.ratio);
-        _mm_store_pd(toMaster + i, s.toMasterLow);
-        _mm_store_pd(toMaster + i + 2, s.toMasterHigh);
-        _mm_store_ps(inverseRatio + i, s.inverse);
-        _mm_store_ps(syncFraction + i, s.fraction);
-        _mm_store_ps(dcOffset + i, s.dcOffset);
-        _mm_store_ps(pulseWrapCount + i, s.pulseWrapCount);
-        _mm_store_ps(wrapCount + i, s.wrapCount);
-        formSlaveReach(i, reach, s.ratio);
+        const __m128 r = lanes::fastPow2(y);
+        ratio.form(i, r, waveform);
+        formSlaveReach(i, reach, r);
     }
 
     // The recomputation of samples i .. i + 3 whose sync and width are held's: only the values
@@ -521,14 +524,7 @@ struct SyncShapeChunk {
     void load(int32_t i, SyncShape& s) const
     {
         loadPitch(i, s);
-        s.syncRatio = syncRatio[i];
-        s.inverseRatio = inverseRatio[i];
-        s.wrapCount = wrapCount[i];
-        s.pulseWrapCount = pulseWrapCount[i];
-        s.syncFraction = syncFraction[i];
-        s.pulseWidth = pulseWidth[i];
-        s.dcOffset = dcOffset[i];
-        s.toMaster = toMaster[i];
+        s.takeRatio(ratio.at(i));
     }
 
     // Sample i's loads into s, as loads[i] says; held as formChanges had it.
@@ -551,7 +547,7 @@ struct SyncShapeChunk {
         for (int32_t i = n; i % 4; ++i) {
             octave[i] = octave[n - 1];
             syncOctave[i] = syncOctave[n - 1];
-            pulseWidth[i] = pulseWidth[n - 1];
+            pulseWidth()[i] = pulseWidth()[n - 1];
         }
     }
 };
@@ -596,7 +592,7 @@ struct SyncBlepVoice : SyncShape {
         for (int32_t i = 0; i < 4; ++i) {
             one.octave[i] = lastOctave;
             one.syncOctave[i] = lastSyncOctave;
-            one.pulseWidth[i] = pulseWidth;
+            one.pulseWidth()[i] = pulseWidth;
         }
         one.form(0, waveform, rate);
         one.load(0, *this);
@@ -643,7 +639,7 @@ struct SyncBlepVoice : SyncShape {
         const size_t bytes = sizeof(float) * static_cast<size_t>(n);
         std::memcpy(chunk.octave, x, bytes);
         std::memcpy(chunk.syncOctave, y, bytes);
-        std::memcpy(chunk.pulseWidth, p, bytes);
+        std::memcpy(chunk.pulseWidth(), p, bytes);
         chunk.padGroup(n);
         __m128 beforeX = _mm_set1_ps(lastOctave);
         __m128 beforeY = _mm_set1_ps(lastSyncOctave);
@@ -655,7 +651,7 @@ struct SyncBlepVoice : SyncShape {
         for (int32_t i = 0; i < n; i += 4) {
             const __m128 vx = _mm_load_ps(chunk.octave + i);
             const __m128 vy = _mm_load_ps(chunk.syncOctave + i);
-            const __m128 vp = _mm_load_ps(chunk.pulseWidth + i);
+            const __m128 vp = _mm_load_ps(chunk.pulseWidth() + i);
             const __m128 px = lanes::previous(vx, beforeX);
             const __m128 py = lanes::previous(vy, beforeY);
             const __m128 pp = lanes::previous(vp, beforeP);
@@ -697,8 +693,8 @@ struct SyncBlepVoice : SyncShape {
                 chunk.changes[i / 4] = static_cast<uint8_t>(chunk.changes[i / 4] | 1u << (i % 4));
             chunk.octave[i] = octave;
             chunk.syncOctave[i] = syncOctave;
-            chunk.pulseWidth[i] = width;
-            held = held && bitsOf(syncOctave) == bitsOf(chunk.syncOctave[0]) && bitsOf(width) == bitsOf(chunk.pulseWidth[0]);
+            chunk.pulseWidth()[i] = width;
+            held = held && bitsOf(syncOctave) == bitsOf(chunk.syncOctave[0]) && bitsOf(width) == bitsOf(chunk.pulseWidth()[0]);
         }
         chunk.padGroup(n);
         lastWaveform = waveformUsed;
@@ -725,7 +721,7 @@ struct SyncBlepVoice : SyncShape {
         bool held = false;
         if (!takeFiniteInputs<Waveform>(x, y, p, n, chunk, held))
             takeEachInput<Waveform>(x, y, p, n, chunk, held);
-        const HeldSyncRatio* heldValues = held ? &heldRatio.take(chunk.syncOctave[0], chunk.pulseWidth[0], Waveform) : nullptr;
+        const HeldSyncRatio* heldValues = held ? &heldRatio.take(chunk.syncOctave[0], chunk.pulseWidth()[0], Waveform) : nullptr;
         chunk.formChanges(n, Waveform, heldValues, rate);
         SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
