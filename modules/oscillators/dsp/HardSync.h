@@ -560,7 +560,6 @@ struct SyncBlepVoice : SyncShape {
     float lastSyncOctave = unsetOctave;
     float lastPulseWidth = unsetOctave;
     float phase = 0.0f;
-    float wavePhase = 0.0f;
     float lastReset = 0.0f;
 
     // Takes this sample's inputs; recomputes when one differs from the last (NaN and infinite
@@ -603,8 +602,7 @@ struct SyncBlepVoice : SyncShape {
     float advance(float mod, bool withDcOffset)
     {
         phase = advancePhase(phase, blep.increment);
-        wavePhase = modulatedPhase<ModZero>(phase, mod);
-        return value<Waveform>(wavePhase, withDcOffset);
+        return value<Waveform>(modulatedPhase<ModZero>(phase, mod), withDcOffset);
     }
 
     // Takes this sample's octave values x and y, width p and reset r, then advances.
@@ -725,13 +723,12 @@ struct SyncBlepVoice : SyncShape {
         chunk.formChanges(n, Waveform, heldValues, rate);
         SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
-        float e = wavePhase;
         float lastR = lastReset;
         auto next = [&](int32_t i, float increment) __attribute__((always_inline)) {
             if (resetEdge(reset[i], lastR))
                 ph = 0.0f;
             ph = advancePhase(ph, increment);
-            return e = modulatedPhase<false>(ph, mod[i]);
+            return modulatedPhase<false>(ph, mod[i]);
         };
         int32_t i = 0;
         if (heldValues && !chunk.formedEvery && formsInLanes<Waveform>(heldValues->values.syncRatio, heldValues->values.pulseWidth)) {
@@ -770,7 +767,6 @@ struct SyncBlepVoice : SyncShape {
         }
         static_cast<SyncShape&>(*this) = s;
         phase = ph;
-        wavePhase = e;
         lastReset = lastR;
     }
 
@@ -789,7 +785,6 @@ struct SyncBlepVoice : SyncShape {
         }
         const SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
-        float e = wavePhase;
         float lastR = lastReset;
         if (s.formsInLanes<Waveform>()) {
             // Four wave phases of the one chain, then the four samples' values at once, which
@@ -798,7 +793,7 @@ struct SyncBlepVoice : SyncShape {
                 if (resetMoves && resetEdge(reset[j], lastR))
                     ph = 0.0f;
                 ph = advancePhase(ph, s.blep.increment);
-                return e = modulatedPhase<ModZero>(ph, mod[j]);
+                return modulatedPhase<ModZero>(ph, mod[j]);
             };
             for (; i + 4 <= n; i += 4) {
                 const float e0 = next(i), e1 = next(i + 1), e2 = next(i + 2), e3 = next(i + 3);
@@ -810,11 +805,9 @@ struct SyncBlepVoice : SyncShape {
             if (resetMoves && resetEdge(reset[i], lastR))
                 ph = 0.0f;
             ph = advancePhase(ph, s.blep.increment);
-            e = modulatedPhase<ModZero>(ph, mod[i]);
-            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
+            put<Accumulate>(out, i, s.value<Waveform>(modulatedPhase<ModZero>(ph, mod[i]), withDcOffset));
         }
         phase = ph;
-        wavePhase = e;
         lastReset = lastR;
     }
 };
