@@ -58,7 +58,6 @@ inline bool isEvenWhole(double k)
 // SyncRatioArrays' list, and formed in SyncRatioArrays::form; everything else copies the whole.
 struct SyncRatio {
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
-    float inverseRatio = 0.0f;   // 1 / r
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
     float pulseWrapCount = 0.0f; // m = floor(r + 1 - p)
     float syncFraction = 0.0f;   // fr = r - floor(r), where the slave stands at the restart
@@ -109,7 +108,7 @@ struct FieldArrays : FieldArray<fields>... {
 };
 
 // SyncRatio's values of a chunk, the width array holding the inputs in use.
-struct SyncRatioArrays : FieldArrays<SyncRatio, &SyncRatio::syncRatio, &SyncRatio::inverseRatio, &SyncRatio::wrapCount, &SyncRatio::pulseWrapCount,
+struct SyncRatioArrays : FieldArrays<SyncRatio, &SyncRatio::syncRatio, &SyncRatio::wrapCount, &SyncRatio::pulseWrapCount,
                                      &SyncRatio::syncFraction, &SyncRatio::pulseWidth, &SyncRatio::dcOffset, &SyncRatio::toMaster> {
     // The values of samples i .. i + 3 from their slave ratios r and their widths, already in
     // place (waveform chooses what the wrap count counts).
@@ -122,7 +121,6 @@ struct SyncRatioArrays : FieldArrays<SyncRatio, &SyncRatio::syncRatio, &SyncRati
         const __m128 fraction = _mm_sub_ps(r, n);
         const __m128d one2 = _mm_set1_pd(1.0);
         _mm_store_ps(of<&SyncRatio::syncRatio>() + i, r);
-        _mm_store_ps(of<&SyncRatio::inverseRatio>() + i, inverse);
         _mm_store_ps(of<&SyncRatio::syncFraction>() + i, fraction);
         _mm_store_pd(of<&SyncRatio::toMaster>() + i, _mm_div_pd(one2, _mm_cvtps_pd(r)));
         _mm_store_pd(of<&SyncRatio::toMaster>() + i + 2, _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r))));
