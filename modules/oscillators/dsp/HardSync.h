@@ -246,13 +246,13 @@ struct SyncShape : SyncRatio {
         return farFrom(q, 0.0f) && farFrom(q, 1.0f);
     }
 
-    // The same for the pulse's rising edges at slave phase q2. They may come from the cycles on
-    // either side too (a width below 0 puts them there), whose steps lie the restart's fraction
-    // fr further on or back.
+    // The same for the pulse's rising edges at slave phase q2 in [0, 1]: those of this master
+    // cycle lie at 0 or 1, and those that a width below 0 puts before the cycle's start, a master
+    // cycle from the sample, at the restart's fraction fr in [0, 1). Far from 0 and 1, q2 is far
+    // from fr - 1 and fr + 1 too: |q2 - (fr - 1)| >= q2 and |q2 - (fr + 1)| >= 1 - q2, rounded alike.
     bool risingClear(float q2) const
     {
-        const float fr = syncFraction;
-        return farFrom(q2, 0.0f) && farFrom(q2, 1.0f) && farFrom(q2, fr) && farFrom(q2, fr - 1.0f) && farFrom(q2, fr + 1.0f);
+        return farFrom(q2, 0.0f) && farFrom(q2, 1.0f) && farFrom(q2, syncFraction);
     }
 
     // The voice's value at wave phase e in [0, 1), -1 .. +1. withDcOffset removes the saw's
@@ -341,10 +341,9 @@ struct SyncShape : SyncRatio {
         } else if (Waveform == 1) {
             const __m128d w = _mm_set1_pd(pulseWidth);
             const __m128 shiftedPhase = fractionsOf(_mm_sub_pd(uLow, w), _mm_sub_pd(uHigh, w));
-            const float fr = syncFraction;
             clear = _mm_and_ps(clear, _mm_and_ps(farFrom(slavePhase, 0.0f), farFrom(slavePhase, 1.0f)));
-            clear = _mm_and_ps(clear, _mm_and_ps(_mm_and_ps(farFrom(shiftedPhase, 0.0f), farFrom(shiftedPhase, 1.0f)),
-                                                 _mm_and_ps(farFrom(shiftedPhase, fr), _mm_and_ps(farFrom(shiftedPhase, fr - 1.0f), farFrom(shiftedPhase, fr + 1.0f)))));
+            // The rising edges, as risingClear tests them.
+            clear = _mm_and_ps(clear, _mm_and_ps(_mm_and_ps(farFrom(shiftedPhase, 0.0f), farFrom(shiftedPhase, 1.0f)), farFrom(shiftedPhase, syncFraction)));
             const __m128 s1 = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), slavePhase), one), zero), zero);
             const __m128 s2 = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), shiftedPhase), one), zero);
             v = _mm_sub_ps(s1, s2);
