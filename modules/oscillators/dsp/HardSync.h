@@ -439,8 +439,12 @@ struct SyncShapeChunk {
         _mm_store_ps(increment + i, inc);
         _mm_store_ps(inverseIncrement + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
         _mm_store_ps(oneMinusIncrement + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
-        // A correction reaches one master increment from its step. Twice that, and a margin
-        // far above the rounding of the positions, tells where every term is certainly 0.
+        // A correction reaches one master increment from its step (a corner's rounding half of
+        // one): a reach of one increment, and a margin far above the rounding of the positions,
+        // tells where every term is certainly 0. Twice that leaves room over the float rounding
+        // of the wave and slave phases and of the reaches themselves, and costs no bits: a
+        // reach beyond the need only sends the few samples between one and two increments from
+        // a step to the full value, whose terms there are the +0 the skipped sums give.
         const __m128 reach = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), inc), _mm_set1_ps(1e-6f));
         _mm_store_ps(masterReach + i, reach);
         return reach;
