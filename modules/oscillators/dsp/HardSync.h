@@ -99,10 +99,13 @@ struct FieldArrays : FieldArray<fields>... {
         return FieldArray<field>::values;
     }
 
+    // Sample i's values into v.
+    void load(int32_t i, V& v) const { ((v.*fields = of<fields>()[i]), ...); }
+
     V at(int32_t i) const
     {
         V v;
-        ((v.*fields = of<fields>()[i]), ...);
+        load(i, v);
         return v;
     }
 };
@@ -525,7 +528,7 @@ struct SyncShapeChunk {
     void load(int32_t i, SyncShape& s) const
     {
         loadPitch(i, s);
-        s.takeRatio(ratio.at(i));
+        ratio.load(i, s);
     }
 
     // Sample i's loads into s, as loads[i] says; held as formChanges had it.
