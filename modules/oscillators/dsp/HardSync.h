@@ -55,7 +55,8 @@ inline bool isEvenWhole(double k)
 // What a hard-sync voice derives from its slave ratio and width alone. While the sync and the
 // width hold and the slave clamp does not bite, these keep their bits whatever the pitch does,
 // so a chunk (and every voice of a unison) forms them once. Each field is named once more, in
-// SyncRatioArrays' list, and formed in SyncRatioArrays::form; everything else copies the whole.
+// SyncRatioArrays' list, and formed in SyncRatioArrays::form; the rest goes by that list or
+// copies the whole.
 struct SyncRatio {
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
@@ -85,6 +86,7 @@ struct FieldArray {
 // A chunk's values of a struct V as one array per field, the fields (of any type) named by the
 // member pointers fields, so that four samples' values of a field load and store together, as
 // IncrementArrays holds float fields: of<f>() holds field f of each sample, at(i) is sample i.
+// Adding a field to V and to the list gives it its array and its place in load and at.
 template <class V, auto... fields>
 struct FieldArrays : FieldArray<fields>... {
     template <auto field>
