@@ -109,7 +109,7 @@ float OscillatorDpwSync::sample(float resetSample, float mod, float widthSample,
         slave.restart();
     }
     phase = osc::advancePhase(phase, k.increment);
-    const float e = wavePhase = osc::floorFrac(phase + osc::keepFinite(mod, lastMod));
+    const float e = osc::floorFrac(phase + osc::keepFinite(mod, lastMod));
 
     // The slave runs r times faster and its cycles end exactly at the master's wrap.
     const float r = k.syncRatio;

@@ -50,7 +50,6 @@ private:
     bool syncActive = false;
     float lastOctave = osc::unsetOctave;
     osc::DpwIncrement step;
-    float wavePhase = 0.0f;
     float lastSyncOctave = osc::unsetOctave;
     float syncRatio = 1.0f;
     float slaveScale = 0.0f;

@@ -199,7 +199,7 @@ VoiceRun makeRun(std::mt19937& random, int32_t frames, RunKind kind)
 uint32_t stateBits(const SyncBlepVoice& v)
 {
     uint32_t h = 0;
-    for (float f : {v.lastOctave, v.lastSyncOctave, v.lastPulseWidth, v.pulseWidth, v.phase, v.wavePhase, v.lastReset, v.syncRatio, v.blep.increment,
+    for (float f : {v.lastOctave, v.lastSyncOctave, v.lastPulseWidth, v.pulseWidth, v.phase, v.lastReset, v.syncRatio, v.blep.increment,
                     v.blep.inverseIncrement, v.wrapCount, v.pulseWrapCount, v.dcOffset, v.slaveReach})
         h = h * 31u + bitsOf(f);
     return h * 31u + static_cast<uint32_t>(v.lastWaveform);

@@ -1,7 +1,12 @@
 // One walk over a span in chunks. The generators that take a moving input a chunk at a time
-// (a chunk's increments formed four samples at a time, its phase chain run apart from its
-// waves) hold a chunk's values in local arrays of chunkSize; the walk hands each chunk its
-// buffers already moved to the chunk's first frame, so that no loop offsets an input by hand.
+// hold a chunk's values in local arrays of chunkSize: what follows the inputs alone (the
+// increments, the hard-sync ratios, the DPW sync's steps) is formed four samples at a time
+// before the chunk's samples, which then run the phase, the one serial chain, with their waves
+// beside it, four samples' waves at once while the chain goes on to the next four (the polyBLEP
+// saw and sine, the hard-sync voices), in a pass after it (the polyBLEP pulse and triangle, the
+// DPW waves, the phase-modulated sines), or sample by sample (the DPW sync, whose ramps chain
+// too). The walk hands each chunk its buffers already moved to the chunk's first frame, so that
+// no loop offsets an input by hand.
 #pragma once
 
 #include <cstdint>

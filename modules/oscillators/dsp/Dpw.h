@@ -161,7 +161,6 @@ struct DpwOscillator {
     float lastReset = 0.0f;
     float lastOctave = unsetOctave;
     DpwIncrement step;
-    float wavePhase = 0.0f;
     DpwRamp ramp;
     float lastMod = 0.0f;   // last finite phaseMod sample
     float lastWidth = 0.0f; // last finite pulseWidth sample
@@ -205,7 +204,7 @@ struct DpwOscillator {
     void renderChunk(const Increments& k, const float* reset, const float* mod, const float* width, float* out, int32_t n)
     {
         if (n < 1)
-            return; // a chunk has a frame at least; said here, the last wave phase is always set
+            return; // a chunk has a frame at least: its last sample is read below
         alignas(16) float e[chunkSize];
         float w[chunkSize];
         int32_t primedAt[chunkSize];
@@ -242,7 +241,6 @@ struct DpwOscillator {
             }
         }
         phase = p;
-        wavePhase = e[n - 1];
         step = k.at(n - 1);
         if (Waveform >= 2) {
             for (int32_t i = 0; i < n; ++i)
@@ -287,7 +285,7 @@ struct DpwOscillator {
             ramp.restart();
         }
         phase = advancePhase(phase, step.increment);
-        const float e = wavePhase = floorFrac(phase + keepFinite(mod, lastMod));
+        const float e = floorFrac(phase + keepFinite(mod, lastMod));
         return wave<Waveform>(e, Waveform == 1 ? keepFinite(width, lastWidth) : 0.0f);
     }
 
@@ -308,7 +306,6 @@ struct DpwOscillator {
         const float scale = step.dpwScale;
         const float lead = DpwRamp::lead(lastWidth);
         float p = phase;
-        float e = wavePhase;
         float before = ramp.previousSquare;
         float before2 = ramp.previousSquare2;
         int32_t i = 0;
@@ -317,9 +314,8 @@ struct DpwOscillator {
             const __m128 leads = _mm_set1_ps(lead);
             __m128 squares = _mm_set1_ps(before);
             __m128 squares2 = _mm_set1_ps(before2);
-            __m128 wavePhases = _mm_setzero_ps();
             for (; i + 4 <= frames; i += 4) {
-                wavePhases = nextHeldWavePhases(p, step.increment);
+                const __m128 wavePhases = nextHeldWavePhases(p, step.increment);
                 const __m128 s = dpwSquare(wavePhases);
                 __m128 value = _mm_mul_ps(_mm_sub_ps(s, lanes::previous(s, squares)), scales);
                 squares = s;
@@ -330,12 +326,11 @@ struct DpwOscillator {
                 }
                 _mm_storeu_ps(out + i, value);
             }
-            e = lanes::lastLane(wavePhases);
             before = lanes::lastLane(squares);
             before2 = lanes::lastLane(squares2);
         }
         for (; i < frames; ++i) {
-            e = modulatedPhase<true>(p = advancePhase(p, step.increment), mod[i]);
+            const float e = modulatedPhase<true>(p = advancePhase(p, step.increment), mod[i]);
             const float s = dpwSquare(e);
             float value = (s - before) * scale;
             before = s;
@@ -347,7 +342,6 @@ struct DpwOscillator {
             out[i] = value;
         }
         phase = p;
-        wavePhase = e;
         ramp.previousSquare = before;
         if (Waveform == 1)
             ramp.previousSquare2 = before2;
@@ -369,8 +363,8 @@ struct DpwOscillator {
         }
         for (int32_t i = 1; i < frames; ++i) {
             s.phase = advancePhase(s.phase, s.step.increment);
-            s.wavePhase = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : floorFrac(s.phase + keepFinite(mod[i], s.lastMod));
-            out[i] = s.wave<Waveform>(s.wavePhase, Waveform == 1 ? keepFinite(width[i], s.lastWidth) : 0.0f);
+            const float e = ModZero ? modulatedPhase<true>(s.phase, mod[i]) : floorFrac(s.phase + keepFinite(mod[i], s.lastMod));
+            out[i] = s.wave<Waveform>(e, Waveform == 1 ? keepFinite(width[i], s.lastWidth) : 0.0f);
         }
         if (ModZero)
             s.lastMod = mod[frames - 1];

@@ -52,49 +52,100 @@ inline bool isEvenWhole(double k)
     return std::isfinite(half);
 }
 
-// What a hard-sync voice derives from its slave ratio and width alone (SyncShape's fields of the
-// same names). While the sync and the width hold and the slave clamp does not bite, these keep
-// their bits whatever the pitch does, so a chunk (and every voice of a unison) forms them once.
+// What a hard-sync voice derives from its slave ratio and width alone. While the sync and the
+// width hold and the slave clamp does not bite, these keep their bits whatever the pitch does,
+// so a chunk (and every voice of a unison) forms them once. Each field is named once more, in
+// SyncRatioArrays' list, and formed in SyncRatioArrays::form; the rest goes by that list or
+// copies the whole.
 struct SyncRatio {
-    float syncRatio = 0.0f;
-    float inverseRatio = 0.0f;
-    float wrapCount = 0.0f;
-    float pulseWrapCount = 0.0f;
-    float syncFraction = 0.0f;
-    float pulseWidth = 0.0f;
-    float dcOffset = 0.0f;
-    double toMaster = 0.0;
-};
-
-// What a hard-sync voice derives from its pitch, sync and width at a recomputation, and the
-// waveform formed from it at a wave phase. The output value spans -1 .. +1; the modules halve it.
-struct SyncShape {
-    BlepIncrement blep;
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
-    float inverseRatio = 0.0f;   // 1 / r
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
     float pulseWrapCount = 0.0f; // m = floor(r + 1 - p)
     float syncFraction = 0.0f;   // fr = r - floor(r), where the slave stands at the restart
     float pulseWidth = 0.0f;     // p in use: the last finite width, as it came
     float dcOffset = 0.0f;       // minus the mean of the naive slave saw over a master cycle
-    float masterReach = 0.0f;    // beyond this from the master's wrap no restart term is non-zero
-    float slaveReach = 0.0f;     // the same in slave phase, from each slave step and corner
     // 1 / r in double: the correction positions are products with it, and the float 1 / r
     // would move them.
     double toMaster = 0.0;
+};
+
+// The type of the field that a member pointer names.
+template <class Member>
+struct FieldType;
+template <class V, class T>
+struct FieldType<T V::*> {
+    using type = T;
+};
+
+// One chunk's values of the field that member pointer field names.
+template <auto field>
+struct FieldArray {
+    alignas(16) typename FieldType<decltype(field)>::type values[chunkSize];
+};
+
+// A chunk's values of a struct V as one array per field, the fields (of any type) named by the
+// member pointers fields, so that four samples' values of a field load and store together, as
+// IncrementArrays holds float fields: of<f>() holds field f of each sample, at(i) is sample i.
+// Adding a field to V and to the list gives it its array and its place in load and at.
+template <class V, auto... fields>
+struct FieldArrays : FieldArray<fields>... {
+    template <auto field>
+    auto* of()
+    {
+        return FieldArray<field>::values;
+    }
+
+    template <auto field>
+    const auto* of() const
+    {
+        return FieldArray<field>::values;
+    }
+
+    // Sample i's values into v.
+    void load(int32_t i, V& v) const { ((v.*fields = of<fields>()[i]), ...); }
+
+    V at(int32_t i) const
+    {
+        V v;
+        load(i, v);
+        return v;
+    }
+};
+
+// SyncRatio's values of a chunk, the width array holding the inputs in use.
+struct SyncRatioArrays : FieldArrays<SyncRatio, &SyncRatio::syncRatio, &SyncRatio::wrapCount, &SyncRatio::pulseWrapCount,
+                                     &SyncRatio::syncFraction, &SyncRatio::pulseWidth, &SyncRatio::dcOffset, &SyncRatio::toMaster> {
+    // The values of samples i .. i + 3 from their slave ratios r and their widths, already in
+    // place (waveform chooses what the wrap count counts).
+    void form(int32_t i, __m128 r, int32_t waveform)
+    {
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 p = _mm_load_ps(of<&SyncRatio::pulseWidth>() + i);
+        const __m128 inverse = _mm_div_ps(one, r);
+        const __m128 n = lanes::floorWhole(r);
+        const __m128 fraction = _mm_sub_ps(r, n);
+        const __m128d one2 = _mm_set1_pd(1.0);
+        _mm_store_ps(of<&SyncRatio::syncRatio>() + i, r);
+        _mm_store_ps(of<&SyncRatio::syncFraction>() + i, fraction);
+        _mm_store_pd(of<&SyncRatio::toMaster>() + i, _mm_div_pd(one2, _mm_cvtps_pd(r)));
+        _mm_store_pd(of<&SyncRatio::toMaster>() + i + 2, _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r))));
+        _mm_store_ps(of<&SyncRatio::dcOffset>() + i, _mm_mul_ps(_mm_sub_ps(fraction, _mm_mul_ps(fraction, fraction)), inverse));
+        _mm_store_ps(of<&SyncRatio::pulseWrapCount>() + i, lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), p)));
+        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
+        _mm_store_ps(of<&SyncRatio::wrapCount>() + i, waveform == 2 ? corners : n);
+    }
+};
+
+// What a hard-sync voice derives from its pitch, sync and width at a recomputation: the ratio
+// values, and those that follow the pitch; and the waveform formed from it at a wave phase. The
+// output value spans -1 .. +1; the modules halve it.
+struct SyncShape : SyncRatio {
+    BlepIncrement blep;
+    float masterReach = 0.0f; // beyond this from the master's wrap no restart term is non-zero
+    float slaveReach = 0.0f;  // the same in slave phase, from each slave step and corner
 
     // Takes the values that follow the ratio and width alone.
-    void takeRatio(const SyncRatio& v)
-    {
-        syncRatio = v.syncRatio;
-        inverseRatio = v.inverseRatio;
-        wrapCount = v.wrapCount;
-        pulseWrapCount = v.pulseWrapCount;
-        syncFraction = v.syncFraction;
-        pulseWidth = v.pulseWidth;
-        dcOffset = v.dcOffset;
-        toMaster = v.toMaster;
-    }
+    void takeRatio(const SyncRatio& v) { static_cast<SyncRatio&>(*this) = v; }
 
     // polyBLEP residual with the master increment at the wrapped master phase t.
     float residual(float t) const
@@ -200,13 +251,13 @@ struct SyncShape {
         return farFrom(q, 0.0f) && farFrom(q, 1.0f);
     }
 
-    // The same for the pulse's rising edges at slave phase q2. They may come from the cycles on
-    // either side too (a width below 0 puts them there), whose steps lie the restart's fraction
-    // fr further on or back.
+    // The same for the pulse's rising edges at slave phase q2 in [0, 1]: those of this master
+    // cycle lie at 0 or 1, and those that a width below 0 puts before the cycle's start, a master
+    // cycle from the sample, at the restart's fraction fr in [0, 1). Far from 0 and 1, q2 is far
+    // from fr - 1 and fr + 1 too: |q2 - (fr - 1)| >= q2 and |q2 - (fr + 1)| >= 1 - q2, rounded alike.
     bool risingClear(float q2) const
     {
-        const float fr = syncFraction;
-        return farFrom(q2, 0.0f) && farFrom(q2, 1.0f) && farFrom(q2, fr) && farFrom(q2, fr - 1.0f) && farFrom(q2, fr + 1.0f);
+        return farFrom(q2, 0.0f) && farFrom(q2, 1.0f) && farFrom(q2, syncFraction);
     }
 
     // The voice's value at wave phase e in [0, 1), -1 .. +1. withDcOffset removes the saw's
@@ -295,10 +346,9 @@ struct SyncShape {
         } else if (Waveform == 1) {
             const __m128d w = _mm_set1_pd(pulseWidth);
             const __m128 shiftedPhase = fractionsOf(_mm_sub_pd(uLow, w), _mm_sub_pd(uHigh, w));
-            const float fr = syncFraction;
             clear = _mm_and_ps(clear, _mm_and_ps(farFrom(slavePhase, 0.0f), farFrom(slavePhase, 1.0f)));
-            clear = _mm_and_ps(clear, _mm_and_ps(_mm_and_ps(farFrom(shiftedPhase, 0.0f), farFrom(shiftedPhase, 1.0f)),
-                                                 _mm_and_ps(farFrom(shiftedPhase, fr), _mm_and_ps(farFrom(shiftedPhase, fr - 1.0f), farFrom(shiftedPhase, fr + 1.0f)))));
+            // The rising edges, as risingClear tests them.
+            clear = _mm_and_ps(clear, _mm_and_ps(_mm_and_ps(farFrom(shiftedPhase, 0.0f), farFrom(shiftedPhase, 1.0f)), farFrom(shiftedPhase, syncFraction)));
             const __m128 s1 = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), slavePhase), one), zero), zero);
             const __m128 s2 = _mm_sub_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.0f), shiftedPhase), one), zero);
             v = _mm_sub_ps(s1, s2);
@@ -331,35 +381,6 @@ struct SyncShape {
     }
 };
 
-// SyncRatio's values for four lanes of slave ratio r and width p (waveform chooses what the
-// wrap count counts).
-struct SyncRatioLanes {
-    __m128 ratio;
-    __m128 inverse;
-    __m128 wrapCount;
-    __m128 pulseWrapCount;
-    __m128 fraction;
-    __m128 dcOffset;
-    __m128d toMasterLow;  // lanes 0 and 1
-    __m128d toMasterHigh; // lanes 2 and 3
-
-    SyncRatioLanes(__m128 r, __m128 p, int32_t waveform)
-    {
-        const __m128 one = _mm_set1_ps(1.0f);
-        ratio = r;
-        inverse = _mm_div_ps(one, r);
-        const __m128 n = lanes::floorWhole(r);
-        fraction = _mm_sub_ps(r, n);
-        const __m128d one2 = _mm_set1_pd(1.0);
-        toMasterLow = _mm_div_pd(one2, _mm_cvtps_pd(r));
-        toMasterHigh = _mm_div_pd(one2, _mm_cvtps_pd(_mm_movehl_ps(r, r)));
-        dcOffset = _mm_mul_ps(_mm_sub_ps(fraction, _mm_mul_ps(fraction, fraction)), inverse);
-        pulseWrapCount = lanes::floorWhole(_mm_sub_ps(_mm_add_ps(r, one), p));
-        const __m128 corners = lanes::floorWhole(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), r), _mm_set1_ps(0.5f)));
-        wrapCount = waveform == 2 ? corners : n;
-    }
-};
-
 // The ratio values of one sync octave value, width and waveform, formed once and kept while
 // they hold: every chunk of a voice whose sync and width hold takes them from here, and so do
 // all the voices of a unison, which share their sync and width.
@@ -373,15 +394,10 @@ struct HeldSyncRatio {
     {
         if (w == waveform && bitsOf(y) == bitsOf(syncOctave) && bitsOf(p) == bitsOf(values.pulseWidth))
             return *this;
-        const SyncRatioLanes s(lanes::fastPow2(_mm_set1_ps(y)), _mm_set1_ps(p), w);
-        values.syncRatio = _mm_cvtss_f32(s.ratio);
-        values.inverseRatio = _mm_cvtss_f32(s.inverse);
-        values.wrapCount = _mm_cvtss_f32(s.wrapCount);
-        values.pulseWrapCount = _mm_cvtss_f32(s.pulseWrapCount);
-        values.syncFraction = _mm_cvtss_f32(s.fraction);
-        values.pulseWidth = p;
-        values.dcOffset = _mm_cvtss_f32(s.dcOffset);
-        values.toMaster = _mm_cvtsd_f64(s.toMasterLow);
+        SyncRatioArrays four; // only the first four samples formed
+        _mm_store_ps(four.of<&SyncRatio::pulseWidth>(), _mm_set1_ps(p));
+        four.form(0, lanes::fastPow2(_mm_set1_ps(y)), w);
+        values = four.at(0);
         syncOctave = y;
         waveform = w;
         return *this;
@@ -399,21 +415,17 @@ struct SyncShapeChunk {
     alignas(16) float increment[chunkSize];
     alignas(16) float oneMinusIncrement[chunkSize];
     alignas(16) float inverseIncrement[chunkSize];
-    alignas(16) float syncRatio[chunkSize];
-    alignas(16) float inverseRatio[chunkSize];
-    alignas(16) float wrapCount[chunkSize];
-    alignas(16) float pulseWrapCount[chunkSize];
-    alignas(16) float syncFraction[chunkSize];
-    alignas(16) float dcOffset[chunkSize];
     alignas(16) float masterReach[chunkSize];
     alignas(16) float slaveReach[chunkSize];
-    alignas(16) double toMaster[chunkSize];
+    SyncRatioArrays ratio;                   // its width array: the width in use
     alignas(16) float octave[chunkSize];     // the octave value in use, before the clamp
     alignas(16) float syncOctave[chunkSize]; // the sync's octave value in use
-    alignas(16) float pulseWidth[chunkSize]; // the width in use
     uint8_t changes[chunkSize / 4];          // per group of four, bit j: sample i + j recomputes
     alignas(4) Load loads[chunkSize];        // what each sample loads
     bool formedEvery = false;                // some group formed every value (no held ratio values)
+
+    // The width in use of each sample.
+    float* pulseWidth() { return ratio.of<&SyncRatio::pulseWidth>(); }
 
     // Samples i .. i + 3's master octave values, held at the octave limit.
     __m128 masterOctave(int32_t i, const EnabledRate& rate) const
@@ -432,8 +444,12 @@ struct SyncShapeChunk {
         _mm_store_ps(increment + i, inc);
         _mm_store_ps(inverseIncrement + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
         _mm_store_ps(oneMinusIncrement + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
-        // A correction reaches one master increment from its step. Twice that, and a margin
-        // far above the rounding of the positions, tells where every term is certainly 0.
+        // A correction reaches one master increment from its step (a corner's rounding half of
+        // one): a reach of one increment, and a margin far above the rounding of the positions,
+        // tells where every term is certainly 0. Twice that leaves room over the float rounding
+        // of the wave and slave phases and of the reaches themselves, and costs no bits: a
+        // reach beyond the need only sends the few samples between one and two increments from
+        // a step to the full value, whose terms there are the +0 the skipped sums give.
         const __m128 reach = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.0f), inc), _mm_set1_ps(1e-6f));
         _mm_store_ps(masterReach + i, reach);
         return reach;
@@ -454,16 +470,9 @@ struct SyncShapeChunk {
         // The slave stays at or below half the sample rate.
         __m128 y = _mm_load_ps(syncOctave + i);
         y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), maxOctave), _mm_sub_ps(maxOctave, x), y);
-        const SyncRatioLanes s(lanes::fastPow2(y), _mm_load_ps(pulseWidth + i), waveform);
-        _mm_store_ps(syncRatio + i, s.ratio);
-        _mm_store_pd(toMaster + i, s.toMasterLow);
-        _mm_store_pd(toMaster + i + 2, s.toMasterHigh);
-        _mm_store_ps(inverseRatio + i, s.inverse);
-        _mm_store_ps(syncFraction + i, s.fraction);
-        _mm_store_ps(dcOffset + i, s.dcOffset);
-        _mm_store_ps(pulseWrapCount + i, s.pulseWrapCount);
-        _mm_store_ps(wrapCount + i, s.wrapCount);
-        formSlaveReach(i, reach, s.ratio);
+        const __m128 r = lanes::fastPow2(y);
+        ratio.form(i, r, waveform);
+        formSlaveReach(i, reach, r);
     }
 
     // The recomputation of samples i .. i + 3 whose sync and width are held's: only the values
@@ -521,14 +530,7 @@ struct SyncShapeChunk {
     void load(int32_t i, SyncShape& s) const
     {
         loadPitch(i, s);
-        s.syncRatio = syncRatio[i];
-        s.inverseRatio = inverseRatio[i];
-        s.wrapCount = wrapCount[i];
-        s.pulseWrapCount = pulseWrapCount[i];
-        s.syncFraction = syncFraction[i];
-        s.pulseWidth = pulseWidth[i];
-        s.dcOffset = dcOffset[i];
-        s.toMaster = toMaster[i];
+        ratio.load(i, s);
     }
 
     // Sample i's loads into s, as loads[i] says; held as formChanges had it.
@@ -551,7 +553,7 @@ struct SyncShapeChunk {
         for (int32_t i = n; i % 4; ++i) {
             octave[i] = octave[n - 1];
             syncOctave[i] = syncOctave[n - 1];
-            pulseWidth[i] = pulseWidth[n - 1];
+            pulseWidth()[i] = pulseWidth()[n - 1];
         }
     }
 };
@@ -564,7 +566,6 @@ struct SyncBlepVoice : SyncShape {
     float lastSyncOctave = unsetOctave;
     float lastPulseWidth = unsetOctave;
     float phase = 0.0f;
-    float wavePhase = 0.0f;
     float lastReset = 0.0f;
 
     // Takes this sample's inputs; recomputes when one differs from the last (NaN and infinite
@@ -596,7 +597,7 @@ struct SyncBlepVoice : SyncShape {
         for (int32_t i = 0; i < 4; ++i) {
             one.octave[i] = lastOctave;
             one.syncOctave[i] = lastSyncOctave;
-            one.pulseWidth[i] = pulseWidth;
+            one.pulseWidth()[i] = pulseWidth;
         }
         one.form(0, waveform, rate);
         one.load(0, *this);
@@ -607,8 +608,7 @@ struct SyncBlepVoice : SyncShape {
     float advance(float mod, bool withDcOffset)
     {
         phase = advancePhase(phase, blep.increment);
-        wavePhase = modulatedPhase<ModZero>(phase, mod);
-        return value<Waveform>(wavePhase, withDcOffset);
+        return value<Waveform>(modulatedPhase<ModZero>(phase, mod), withDcOffset);
     }
 
     // Takes this sample's octave values x and y, width p and reset r, then advances.
@@ -643,7 +643,7 @@ struct SyncBlepVoice : SyncShape {
         const size_t bytes = sizeof(float) * static_cast<size_t>(n);
         std::memcpy(chunk.octave, x, bytes);
         std::memcpy(chunk.syncOctave, y, bytes);
-        std::memcpy(chunk.pulseWidth, p, bytes);
+        std::memcpy(chunk.pulseWidth(), p, bytes);
         chunk.padGroup(n);
         __m128 beforeX = _mm_set1_ps(lastOctave);
         __m128 beforeY = _mm_set1_ps(lastSyncOctave);
@@ -655,7 +655,7 @@ struct SyncBlepVoice : SyncShape {
         for (int32_t i = 0; i < n; i += 4) {
             const __m128 vx = _mm_load_ps(chunk.octave + i);
             const __m128 vy = _mm_load_ps(chunk.syncOctave + i);
-            const __m128 vp = _mm_load_ps(chunk.pulseWidth + i);
+            const __m128 vp = _mm_load_ps(chunk.pulseWidth() + i);
             const __m128 px = lanes::previous(vx, beforeX);
             const __m128 py = lanes::previous(vy, beforeY);
             const __m128 pp = lanes::previous(vp, beforeP);
@@ -697,8 +697,8 @@ struct SyncBlepVoice : SyncShape {
                 chunk.changes[i / 4] = static_cast<uint8_t>(chunk.changes[i / 4] | 1u << (i % 4));
             chunk.octave[i] = octave;
             chunk.syncOctave[i] = syncOctave;
-            chunk.pulseWidth[i] = width;
-            held = held && bitsOf(syncOctave) == bitsOf(chunk.syncOctave[0]) && bitsOf(width) == bitsOf(chunk.pulseWidth[0]);
+            chunk.pulseWidth()[i] = width;
+            held = held && bitsOf(syncOctave) == bitsOf(chunk.syncOctave[0]) && bitsOf(width) == bitsOf(chunk.pulseWidth()[0]);
         }
         chunk.padGroup(n);
         lastWaveform = waveformUsed;
@@ -725,17 +725,16 @@ struct SyncBlepVoice : SyncShape {
         bool held = false;
         if (!takeFiniteInputs<Waveform>(x, y, p, n, chunk, held))
             takeEachInput<Waveform>(x, y, p, n, chunk, held);
-        const HeldSyncRatio* heldValues = held ? &heldRatio.take(chunk.syncOctave[0], chunk.pulseWidth[0], Waveform) : nullptr;
+        const HeldSyncRatio* heldValues = held ? &heldRatio.take(chunk.syncOctave[0], chunk.pulseWidth()[0], Waveform) : nullptr;
         chunk.formChanges(n, Waveform, heldValues, rate);
         SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
-        float e = wavePhase;
         float lastR = lastReset;
         auto next = [&](int32_t i, float increment) __attribute__((always_inline)) {
             if (resetEdge(reset[i], lastR))
                 ph = 0.0f;
             ph = advancePhase(ph, increment);
-            return e = modulatedPhase<false>(ph, mod[i]);
+            return modulatedPhase<false>(ph, mod[i]);
         };
         int32_t i = 0;
         if (heldValues && !chunk.formedEvery && formsInLanes<Waveform>(heldValues->values.syncRatio, heldValues->values.pulseWidth)) {
@@ -774,7 +773,6 @@ struct SyncBlepVoice : SyncShape {
         }
         static_cast<SyncShape&>(*this) = s;
         phase = ph;
-        wavePhase = e;
         lastReset = lastR;
     }
 
@@ -793,7 +791,6 @@ struct SyncBlepVoice : SyncShape {
         }
         const SyncShape s = *this; // a local, so that writes to out cannot make its fields reload
         float ph = phase;
-        float e = wavePhase;
         float lastR = lastReset;
         if (s.formsInLanes<Waveform>()) {
             // Four wave phases of the one chain, then the four samples' values at once, which
@@ -802,7 +799,7 @@ struct SyncBlepVoice : SyncShape {
                 if (resetMoves && resetEdge(reset[j], lastR))
                     ph = 0.0f;
                 ph = advancePhase(ph, s.blep.increment);
-                return e = modulatedPhase<ModZero>(ph, mod[j]);
+                return modulatedPhase<ModZero>(ph, mod[j]);
             };
             for (; i + 4 <= n; i += 4) {
                 const float e0 = next(i), e1 = next(i + 1), e2 = next(i + 2), e3 = next(i + 3);
@@ -814,11 +811,9 @@ struct SyncBlepVoice : SyncShape {
             if (resetMoves && resetEdge(reset[i], lastR))
                 ph = 0.0f;
             ph = advancePhase(ph, s.blep.increment);
-            e = modulatedPhase<ModZero>(ph, mod[i]);
-            put<Accumulate>(out, i, s.value<Waveform>(e, withDcOffset));
+            put<Accumulate>(out, i, s.value<Waveform>(modulatedPhase<ModZero>(ph, mod[i]), withDcOffset));
         }
         phase = ph;
-        wavePhase = e;
         lastReset = lastR;
     }
 };
