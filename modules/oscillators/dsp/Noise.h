@@ -76,8 +76,8 @@ inline __m128 noiseSamples(__m128i states)
     return _mm_sub_ps(_mm_castsi128_ps(bits), _mm_set1_ps(1.5f));
 }
 
-// Four lanes of jump j applied to states s.
-inline __m128i step(__m128i s, __m128i multiplier, __m128i increment)
+// States s each jumped by multiplier and increment, lane by lane.
+inline __m128i jumpStates(__m128i s, __m128i multiplier, __m128i increment)
 {
     return _mm_add_epi32(multiplyLow32(s, multiplier), increment);
 }
@@ -97,7 +97,7 @@ inline void renderNoise(uint32_t& state, float* out, int32_t frames)
         const __m128i from = _mm_set1_epi32(static_cast<int32_t>(s));
         __m128i v[4];
         for (int32_t k = 0; k < 4; ++k)
-            v[k] = lanes::step(from, first[k].multipliers(), first[k].increments());
+            v[k] = lanes::jumpStates(from, first[k].multipliers(), first[k].increments());
         const __m128i multiplier = _mm_set1_epi32(static_cast<int32_t>(noiseSteps(chains).multiplier));
         const __m128i increment = _mm_set1_epi32(static_cast<int32_t>(noiseSteps(chains).increment));
         for (;;) {
@@ -107,7 +107,7 @@ inline void renderNoise(uint32_t& state, float* out, int32_t frames)
             if (frames - i < chains)
                 break;
             for (int32_t k = 0; k < 4; ++k)
-                v[k] = lanes::step(v[k], multiplier, increment);
+                v[k] = lanes::jumpStates(v[k], multiplier, increment);
         }
         s = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(v[3], _MM_SHUFFLE(3, 3, 3, 3))));
     }
