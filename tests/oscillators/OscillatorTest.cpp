@@ -217,6 +217,40 @@ TEST(Oscillator, PulseOfWidthsAtAndBeyondPlusMinusOneIsTheSameInOneFrameBlocks)
     }
 }
 
+// A span whose first and last samples hold the pitch and the reset with a zero mod, but which
+// moves in between: one sample of another pitch, a rising reset, a mod, or a mod of -0 (which
+// changes nothing), at every place of spans with and without samples past their last group of
+// four. Block b of each run carries its sample at place b, so every place is tried; the blocks
+// must give the bits of one-frame blocks.
+TEST(Oscillator, ASpanThatMovesBetweenHeldEndsIsTheSameInOneFrameBlocks)
+{
+    const struct {
+        const char* name;
+        std::vector<float> OscillatorRun::*input;
+        float value;
+    } moves[] = {{"pitch", &OscillatorRun::pitch, 0.6f},
+                 {"reset", &OscillatorRun::reset, 1.0f},
+                 {"mod", &OscillatorRun::mod, 0.25f},
+                 {"mod -0", &OscillatorRun::mod, -0.0f}};
+    for (int32_t span : {2, 3, 5, 6, 8, 64, 65, 67}) {
+        for (const auto& move : moves) {
+            OscillatorRun run(span * span);
+            std::fill(run.width.begin(), run.width.end(), 0.25f);
+            for (int32_t b = 0; b < span; ++b)
+                (run.*move.input)[static_cast<size_t>(b * span + b)] = move.value;
+            for (int32_t wave : {saw, pulse, triangle, sine}) {
+                SCOPED_TRACE(::testing::Message() << move.name << ", spans of " << span << ", waveform " << wave);
+                run.block = span;
+                const std::vector<float> blocks = run.render(wave);
+                run.block = 1;
+                const std::vector<float> single = run.render(wave);
+                ASSERT_EQ(static_cast<size_t>(span * span), blocks.size());
+                EXPECT_TRUE(bitEqual(single, blocks));
+            }
+        }
+    }
+}
+
 TEST(Oscillator, WaveSelectorTakesZeroToThreeAndIgnoresOtherValues)
 {
     const struct {
