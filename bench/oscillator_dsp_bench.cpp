@@ -240,8 +240,7 @@ void pulseFloor(benchmark::State& state)
 }
 
 // The module's kernel alone on the same held inputs, called from the headers: between the
-// floor and the module, what the kernel adds (its check of the held inputs and its width test)
-// and what the span routing adds.
+// floor and the module, what the kernel adds (its width test) and what the span routing adds.
 void pulseKernel(benchmark::State& state)
 {
     osc::EnabledRate rate;
@@ -249,22 +248,15 @@ void pulseKernel(benchmark::State& state)
     rate.inverseSampleRate = 1.0f / rate.sampleRate;
     rate.maxOctave = osc::octaveLimit(rate.sampleRate);
     osc::BlepOscillator kernel;
-    alignas(16) float pitch[PulseFloor::frames];
-    alignas(16) float zeros[PulseFloor::frames] = {};
+    alignas(16) float mod[PulseFloor::frames] = {};
     alignas(16) float width[PulseFloor::frames];
     alignas(16) float out[PulseFloor::frames];
-    for (int32_t i = 0; i < PulseFloor::frames; ++i) {
-        pitch[i] = 0.5f;
-        width[i] = 0.25f;
-    }
+    for (float& w : width)
+        w = 0.25f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(pitch);
-        benchmark::DoNotOptimize(zeros);
+        benchmark::DoNotOptimize(mod);
         benchmark::DoNotOptimize(width);
-        if (kernel.renderWhileHeld<1>(osc::HeldZeroSpan(pitch, zeros, zeros), width, out, PulseFloor::frames, rate) != PulseFloor::frames) {
-            state.SkipWithError("the kernel did not take the held span");
-            return;
-        }
+        kernel.renderHeld<1, true>(0.5f, 0.0f, mod, width, out, PulseFloor::frames, rate);
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }

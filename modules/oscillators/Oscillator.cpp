@@ -16,5 +16,5 @@ void Oscillator::handlePinChange()
 template <int Waveform>
 void Oscillator::renderWave(int32_t frames)
 {
-    osc::renderBlepSpan<Waveform>(oscillator, pitch.buffer + spanStart, reset.buffer + spanStart, phaseMod.buffer + spanStart, pulseWidth.buffer + spanStart, output.buffer + spanStart, frames, rate);
+    osc::renderSpan<Waveform>(oscillator, pitch.buffer + spanStart, reset.buffer + spanStart, phaseMod.buffer + spanStart, pulseWidth.buffer + spanStart, output.buffer + spanStart, frames, rate);
 }

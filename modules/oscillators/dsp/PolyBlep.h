@@ -304,9 +304,7 @@ struct BlepOscillator {
     }
 
     // Pitch and reset held at one value over the span: both are taken at its first sample and
-    // can change nothing after it. ModZero: every mod sample is +0 or -0. A steady span with a
-    // phase in [0, 1] and an increment below 1 takes renderWhileHeld instead, four samples at
-    // once; this loop serves every other held span.
+    // can change nothing after it. ModZero: every mod sample is +0 or -0.
     template <int Waveform, bool ModZero>
     void renderHeld(float pitch, float reset, const float* mod, const float* width, float* out, int32_t frames, const EnabledRate& rate)
     {
@@ -315,72 +313,40 @@ struct BlepOscillator {
             phase = 0.0f;
         const BlepIncrement k = blep;
         float p = phase;
-        for (int32_t i = 0; i < frames; ++i) {
-            p = advancePhase(p, k.increment);
-            out[i] = wave<Waveform>(ModZero ? modulatedPhase<true>(p, mod[i]) : floorFrac(p + mod[i]), width[i], k);
+        if (!ModZero) {
+            for (int32_t i = 0; i < frames; ++i) {
+                p = advancePhase(p, k.increment);
+                out[i] = wave<Waveform>(floorFrac(p + mod[i]), width[i], k);
+            }
+        } else if (p >= 0.0f && p <= 1.0f && k.increment < 1.0f) {
+            // Four phases of the one chain, then their four samples at once, where no sample
+            // waits for another: the waves of one group run while the chain goes on to the
+            // next. A pulse group whose four widths all lie in -1 .. 1 wraps its second ramp's
+            // phase by the short form; any other width, NaN and infinities included, takes
+            // the general one.
+            const BlepIncrementLanes kl = everyLane(k);
+            int32_t i = 0;
+            for (; i + 4 <= frames; i += 4) {
+                const __m128 wavePhases = nextHeldWavePhases(p, k.increment);
+                if (Waveform == 1) {
+                    const __m128 w = _mm_loadu_ps(width + i);
+                    _mm_storeu_ps(out + i, lanes::allWithinOne(w) ? blepPulse<true>(wavePhases, w, kl) : blepPulse(wavePhases, w, kl));
+                } else {
+                    _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), kl));
+                }
+            }
+            for (; i < frames; ++i) {
+                p = advancePhase(p, k.increment);
+                out[i] = wave<Waveform, true>(choose(p < 1.0f, p, 0.0f), width[i], k);
+            }
+        } else {
+            for (int32_t i = 0; i < frames; ++i) {
+                p = advancePhase(p, k.increment);
+                out[i] = wave<Waveform>(modulatedPhase<true>(p, mod[i]), width[i], k);
+            }
         }
         phase = p;
     }
-
-    // A span taken on trust as held with a zero mod (HeldZeroSpan), from a phase in [0, 1]
-    // with an increment below 1: four phases of the one chain, then their four samples at once,
-    // where no sample waits for another, so that the waves of one group run while the chain
-    // goes on to the next. Each group is checked before it renders, in the integer registers
-    // beside the waves, and the loop stops at the first sample that breaks the trust. A pulse
-    // group whose four widths all lie in -1 .. 1 wraps its second ramp's phase by the short
-    // form; any other width, NaN and infinities included, takes the general one. Returns the
-    // frames rendered, as renderHeld would have rendered them; 0 (a first sample that breaks
-    // the trust, or a phase or an increment outside those ranges) leaves the oscillator as it
-    // was. The span comes by value: no store to out can alias a copy, so its fields stay in
-    // registers.
-    template <int Waveform>
-    int32_t renderWhileHeld(HeldZeroSpan span, const float* width, float* out, int32_t frames, const EnabledRate& rate)
-    {
-        BlepOscillator s = *this;
-        s.takePitch(span.pitch[0], rate);
-        if (resetEdge(span.reset[0], s.lastReset))
-            s.phase = 0.0f;
-        const BlepIncrement k = s.blep;
-        float p = s.phase;
-        if (!(p >= 0.0f && p <= 1.0f && k.increment < 1.0f))
-            return 0;
-        const BlepIncrementLanes kl = everyLane(k);
-        int32_t i = 0;
-        for (; i + 4 <= frames && span.keeps(i); i += 4) {
-            const __m128 wavePhases = nextHeldWavePhases(p, k.increment);
-            if (Waveform == 1) {
-                const __m128 w = _mm_loadu_ps(width + i);
-                _mm_storeu_ps(out + i, lanes::allWithinOne(w) ? blepPulse<true>(wavePhases, w, kl) : blepPulse(wavePhases, w, kl));
-            } else {
-                _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), kl));
-            }
-        }
-        for (; i < frames && span.keepsSample(i); ++i) {
-            p = advancePhase(p, k.increment);
-            out[i] = wave<Waveform, true>(choose(p < 1.0f, p, 0.0f), width[i], k);
-        }
-        if (i > 0) {
-            s.phase = p;
-            *this = s;
-        }
-        return i;
-    }
 };
-
-// One span of the polyBLEP oscillator. A span whose first and last samples show its pitch and
-// reset held and its mod zero, the steady patch, is taken as such without a pass over every
-// input first: the held loop checks each group as it renders it and stops at the first sample
-// that moves, and whatever remains takes the general way (renderSpan). A span renders the same
-// bits split anywhere, so where the check stops changes no sample.
-template <int Waveform>
-void renderBlepSpan(BlepOscillator& kernel, const float* pitch, const float* reset, const float* mod, const float* width, float* out, int32_t frames,
-                    const EnabledRate& rate)
-{
-    int32_t done = 0;
-    if (HeldZeroSpan::worthTrying(pitch, reset, mod, frames))
-        done = kernel.renderWhileHeld<Waveform>(HeldZeroSpan(pitch, reset, mod), width, out, frames, rate);
-    if (done < frames)
-        renderSpan<Waveform>(kernel, pitch + done, reset + done, mod + done, width + done, out + done, frames - done, rate);
-}
 
 } // namespace osc

@@ -56,53 +56,6 @@ inline SpanInputs checkSpan(int32_t frames, const float* zero, const Held*... he
     return result;
 }
 
-// The inputs of a span that is taken as held on trust, before any pass over its samples: each
-// sample must keep the span's first pitch and reset, bit for bit, and a mod of +0 or -0. A loop
-// that renders such a span checks each group as it comes (keeps) and stops before the first
-// that does not keep them; rendered that far, the span has rendered as a split span would.
-struct HeldZeroSpan {
-    const float* pitch;
-    const float* reset;
-    const float* mod;
-    uint64_t firstPitch; // the first sample's bits in both halves
-    uint64_t firstReset;
-
-    HeldZeroSpan(const float* p, const float* r, const float* m)
-        : pitch(p), reset(r), mod(m), firstPitch(bitsOf(p[0]) * 0x100000001u), firstReset(bitsOf(r[0]) * 0x100000001u)
-    {
-    }
-
-    // Whether the first and last samples keep them: a span that fails this is not worth trying.
-    static bool worthTrying(const float* pitch, const float* reset, const float* mod, int32_t frames)
-    {
-        return frames >= 1 && bitsOf(pitch[frames - 1]) == bitsOf(pitch[0]) && bitsOf(reset[frames - 1]) == bitsOf(reset[0])
-            && ((bitsOf(mod[0]) | bitsOf(mod[frames - 1])) & 0x7FFFFFFFu) == 0;
-    }
-
-    // True when samples i .. i + 3 keep them. Two samples at a time in the integer registers,
-    // which the vector waves beside it leave idle.
-    bool keeps(int32_t i) const
-    {
-        const uint64_t moved = (pair(pitch + i) ^ firstPitch) | (pair(pitch + i + 2) ^ firstPitch) | (pair(reset + i) ^ firstReset)
-            | (pair(reset + i + 2) ^ firstReset) | ((pair(mod + i) | pair(mod + i + 2)) & 0x7FFFFFFF7FFFFFFFu);
-        return moved == 0;
-    }
-
-    // True when sample i keeps them.
-    bool keepsSample(int32_t i) const
-    {
-        return bitsOf(pitch[i]) == uint32_t(firstPitch) && bitsOf(reset[i]) == uint32_t(firstReset) && (bitsOf(mod[i]) & 0x7FFFFFFFu) == 0;
-    }
-
-private:
-    static uint64_t pair(const float* x)
-    {
-        uint64_t bits;
-        std::memcpy(&bits, x, 8);
-        return bits;
-    }
-};
-
 // True when every one of the inputs holds one value over the span, bit for bit.
 template <class... Held>
 inline bool holdsOneValue(int32_t frames, const Held*... held)
