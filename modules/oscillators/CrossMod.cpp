@@ -49,12 +49,10 @@ void CrossMod::renderOscillator(int32_t frames)
     float b = increment;
     float previousReset = lastReset;
     float p = phase;
-    const float limit = nyquist;
-    const float perSample = inverseSampleRate;
     osc::walkChunks(
         frames,
         [&](osc::Chunk chunk, const float* frequencyIn, const float* resetIn, const float* offsetIn, float* out) {
-            osc::renderCrossModChunk(frequencyIn, resetIn, offsetIn, out, chunk.frames, limit, perSample, b, previousReset, p);
+            osc::renderCrossModChunk(frequencyIn, resetIn, offsetIn, out, chunk.frames, nyquist, inverseSampleRate, b, previousReset, p);
         },
         frequency.buffer + spanStart, reset.buffer + spanStart, phaseOffset.buffer + spanStart, output.buffer + spanStart);
     increment = b;

@@ -5,8 +5,8 @@
 // beside it, four samples' waves at once while the chain goes on to the next four (the polyBLEP
 // saw and sine, the hard-sync voices), in a pass after it (the polyBLEP pulse and triangle, the
 // DPW waves, the phase-modulated sines, the cross-modulation triangle), or sample by sample (the
-// DPW sync, whose ramps chain too). The walk hands each chunk its buffers already moved to the chunk's first frame, so that
-// no loop offsets an input by hand.
+// DPW sync, whose ramps chain too). The walk hands each chunk its buffers already moved to the
+// chunk's first frame, so that no loop offsets an input by hand.
 #pragma once
 
 #include <cstdint>
