@@ -1,7 +1,9 @@
 // The oscillator generators' speed cases through the loaded file at 48 kHz in 64-frame blocks:
-// steady inputs (constant buffers, streaming, so the constant-span check is part of the cost),
-// hard sync at a ratio of about 2.5, phase modulation with and without feedback, and a pitch
-// that moves every sample. Old against new in one run: scripts/bench-ab.sh.
+// steady inputs (constant buffers, streaming, so the constant-span check is part of the cost;
+// the held pulse also at about 1, 2.5, 5 and 10 kHz, on either side of where it stops passing
+// over groups that no step reaches), hard sync at a ratio of about 2.5, phase modulation with
+// and without feedback, and a pitch that moves every sample. Old against new in one run:
+// scripts/bench-ab.sh.
 // The _floor cases run a generator's per-sample maths alone, straight from its headers, over the
 // same 64-frame blocks: what the module would cost without host, pins, events and spans (the
 // same code in the new and the old twin).
@@ -45,6 +47,10 @@ const std::vector<Case>& cases()
         {"polyBlep/saw", u"Velna-Oscillator", {{1, 0}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/pulse", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/triangle", u"Velna-Oscillator", {{1, 2}}, {{2, 0.5f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_1k", u"Velna-Oscillator", {{1, 1}}, {{2, 0.62f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_2k5", u"Velna-Oscillator", {{1, 1}}, {{2, 0.75f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_5k", u"Velna-Oscillator", {{1, 1}}, {{2, 0.85f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
+        {"polyBlep/pulse_10k", u"Velna-Oscillator", {{1, 1}}, {{2, 0.95f}, {3, 0.25f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/pulse_moving_width", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 0.25f, true}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/pulse_width_outside", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 1.5f}, {4, 0.0f}, {5, 0.0f}}},
         {"polyBlep/pulse_width_moving_across_1", u"Velna-Oscillator", {{1, 1}}, {{2, 0.5f}, {3, 1.0f, true}, {4, 0.0f}, {5, 0.0f}}},
@@ -178,7 +184,9 @@ void noiseFloor(benchmark::State& state)
 // 64-frame blocks, as plainly as its output bits allow: the increment taken once, four phases
 // of the chain, then their four samples at once, the second ramp's phase wrapped by its short
 // form, which is exact for widths in -1 .. 1. The width is read at every sample, as the input
-// it is. Before timing, its samples are checked bit for bit against the module's.
+// it is. Before timing, its samples are checked bit for bit against the module's. Below about
+// 3 kHz the module passes over the bends of groups that no step reaches, which the floor, as
+// plainly written, does not: the kernel case times the module's loop itself.
 constexpr int32_t pulseOutput = 6; // the Oscillator's output pin
 
 struct PulseFloor {

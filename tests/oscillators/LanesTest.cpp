@@ -382,6 +382,56 @@ TEST(Lanes, PulseOfWidthsWithinOneGivesTheBitsOfEachSample)
     EXPECT_EQ(0, differing);
 }
 
+// The pulse that passes over groups no step reaches, against each sample's pulse alone, bit for
+// bit. One lane holds the phase and width under test while the other three sit far from either
+// ramp's step, so that the one lane alone decides whether the group is passed over: phases
+// through [0, 1), and beside 0, 1 and the windows one increment from them, for either ramp (the
+// second ramp's windows move with the width), both a few ulps away and at distances halving
+// towards them; in every lane, at increments up to the largest that takes the test.
+TEST(Lanes, PulsePassingOverGroupsNoStepReachesGivesTheBitsOfEachSample)
+{
+    std::vector<float> widths = {-1.0f, std::nextafter(-1.0f, 0.0f), -0.5f, -0.0f, 0.0f, 0.25f, std::nextafter(1.0f, 0.0f), 1.0f};
+    for (int32_t i = 1; i < 20; ++i)
+        widths.push_back(-1.0f + static_cast<float>(i) / 10.0f + 1e-4f);
+    int32_t differing = 0;
+    for (float increment : {0.0091666f, 0.03f, std::nextafter(rareStepIncrement, 0.0f)}) {
+        BlepIncrement k;
+        k.set(increment);
+        const BlepIncrementLanes kl = everyLane(k);
+        for (float w : widths) {
+            std::vector<float> phases;
+            for (int32_t i = 0; i < 256; ++i)
+                phases.push_back(static_cast<float>(i) / 256.0f + 1.0f / 1024.0f);
+            const float secondStep = (1.0f - w) * 0.5f; // the phase at which the second ramp wraps
+            for (float edge : {0.0f, 1.0f, increment, 1.0f - increment, secondStep, secondStep + increment, secondStep - increment, secondStep + 1.0f - increment}) {
+                float up = edge, down = edge;
+                for (int32_t i = 0; i < 16; ++i, up = std::nextafter(up, inf), down = std::nextafter(down, -inf))
+                    for (float x : {up, down})
+                        if (x >= 0.0f && x < 1.0f)
+                            phases.push_back(x);
+                for (int32_t s = 7; s < 30; ++s) // and at distances from 2^-7 down to a few ulps
+                    for (float x : {edge + std::ldexp(1.0f, -s), edge - std::ldexp(1.0f, -s)})
+                        if (x >= 0.0f && x < 1.0f)
+                            phases.push_back(x);
+            }
+            for (float x : phases)
+                for (size_t lane = 0; lane < 4; ++lane) {
+                    Four e = {0.25f, 0.25f, 0.25f, 0.25f}, width = {0.0f, 0.0f, 0.0f, 0.0f}; // both ramps mid-way
+                    e[lane] = x;
+                    width[lane] = w;
+                    const Four got = store(unitWidthPulse(load(e), load(width), kl, true));
+                    const float want = BlepOscillator::wave<1, true>(x, w, k);
+                    const float quiet = BlepOscillator::wave<1, true>(0.25f, 0.0f, k);
+                    for (size_t l = 0; l < 4; ++l)
+                        if (toBits(l == lane ? want : quiet) != toBits(got[l]) && ++differing <= 5)
+                            ADD_FAILURE() << "phase " << describe(x) << ", width " << describe(w) << ", increment " << increment << ", in lane " << lane << ": lane " << l
+                                          << " gives " << describe(got[l]) << " for " << describe(l == lane ? want : quiet);
+                }
+        }
+    }
+    EXPECT_EQ(0, differing);
+}
+
 // The polyBLEP waves of four samples at once against each sample's wave alone, bit for bit:
 // wave phases through [0, 1) and beside every point where a form turns (the wrap, the windows
 // one increment from it, the triangle's corners), increments from the smallest held one to

@@ -167,6 +167,25 @@ inline __m128 blepPulse(__m128 e, __m128 w, const BlepIncrementLanes& k)
     return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
 }
 
+// blepPulse<true>, with a test first where steps are rare: when no wave phase of either ramp
+// lies within one increment of its step, neither ramp bends, and each saw is its phase itself
+// (the same bits as taking away the bend of +0 that the full form finds there). With at least
+// 16 samples a cycle nearly every group is such a group and the branch goes the same way; at
+// higher pitches it would guess wrong too often to pay, and the full form runs at once.
+constexpr float rareStepIncrement = 1.0f / 16.0f;
+
+inline __m128 unitWidthPulse(__m128 e, __m128 w, const BlepIncrementLanes& k, bool rareSteps)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 e2 = lanes::floorFracWithinOne(_mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half)));
+    if (rareSteps) {
+        const __m128 nearStep = _mm_or_ps(_mm_cmplt_ps(_mm_min_ps(e, e2), k.increment), _mm_cmpgt_ps(_mm_max_ps(e, e2), k.oneMinusIncrement));
+        if (_mm_movemask_ps(nearStep) == 0)
+            return _mm_sub_ps(_mm_sub_ps(e2, half), _mm_sub_ps(e, half));
+    }
+    return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
+}
+
 inline __m128 roundedTriangle(__m128 e, const BlepIncrementLanes& k)
 {
     const __m128 one = _mm_set1_ps(1.0f);
@@ -322,15 +341,17 @@ struct BlepOscillator {
             // Four phases of the one chain, then their four samples at once, where no sample
             // waits for another: the waves of one group run while the chain goes on to the
             // next. A pulse group whose four widths all lie in -1 .. 1 wraps its second ramp's
-            // phase by the short form; any other width, NaN and infinities included, takes
-            // the general one.
+            // phase by the short form, and below rareStepIncrement passes over the bends when
+            // no step is near; any other width, NaN and infinities included, takes the general
+            // form.
             const BlepIncrementLanes kl = everyLane(k);
+            const bool rareSteps = k.increment < rareStepIncrement;
             int32_t i = 0;
             for (; i + 4 <= frames; i += 4) {
                 const __m128 wavePhases = nextHeldWavePhases(p, k.increment);
                 if (Waveform == 1) {
                     const __m128 w = _mm_loadu_ps(width + i);
-                    _mm_storeu_ps(out + i, lanes::allWithinOne(w) ? blepPulse<true>(wavePhases, w, kl) : blepPulse(wavePhases, w, kl));
+                    _mm_storeu_ps(out + i, lanes::allWithinOne(w) ? unitWidthPulse(wavePhases, w, kl, rareSteps) : blepPulse(wavePhases, w, kl));
                 } else {
                     _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), kl));
                 }
