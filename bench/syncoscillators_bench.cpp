@@ -73,7 +73,7 @@ BENCHMARK(dpwSaw)->Name("OscillatorDpw/saw");
 BENCHMARK(dpwSyncSaw)->Name("OscillatorDpwSync/saw_sync_0.13");
 BENCHMARK(blepSyncSaw)->Name("polyBlep/saw_sync_0.13");
 BENCHMARK(blepSyncTriangle)->Name("polyBlep/triangle_sync_0.13");
-BENCHMARK(blepSyncPulseMovingWidth)->Name("polyBlep/pulse_moving_width");
+BENCHMARK(blepSyncPulseMovingWidth)->Name("polyBlep/pulse_sync_0.13_moving_width");
 BENCHMARK(blepSyncSawMovingPitch)->Name("polyBlep/saw_sync_0.13_moving_pitch");
 BENCHMARK(blepSyncPulseMovingPitch)->Name("polyBlep/pulse_sync_0.13_moving_pitch");
 BENCHMARK(blepSyncTriangleMovingPitch)->Name("polyBlep/triangle_sync_0.13_moving_pitch");

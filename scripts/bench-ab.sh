@@ -66,6 +66,11 @@ for program in $programs; do
   }
 done
 
+# The table is keyed by name: a name that two programs share would show only one of them.
+shared=$(cat "$out"/*.list 2>/dev/null | sed -n "s|^new/||p" | sort | uniq -d)
+if [ -n "$shared" ]; then
+  echo "benchmark names in more than one program, each shown once in the table:" $shared >&2
+fi
 echo "baseline ${rev:0:12} against this tree; core $core, median of $repetitions, CPU time per iteration"
 cat "$out"/*.list 2>/dev/null | sed -n "s|^new/||p" >"$out/order" || true
 cat "$out"/*.csv 2>/dev/null | awk -F, -v orderFile="$out/order" '
