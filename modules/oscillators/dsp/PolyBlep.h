@@ -155,16 +155,27 @@ inline __m128 blepSaw(__m128 e, const BlepIncrementLanes& k)
     return _mm_sub_ps(polyBlepSaw(e, k), _mm_set1_ps(0.5f));
 }
 
-// UnitWidths: every width is in -1 .. 1, so that with every wave phase in [0, 1) the second
-// ramp's phase e + (w - 1) / 2 lies in [-1, 1), where its fraction takes the short form with the
-// same bits (floorFracWithinOne).
+// The second ramp's wave phase, the fraction of e + (w - 1) / 2. UnitWidths: every width is in
+// -1 .. 1, so that with every wave phase in [0, 1) the sum lies in [-1, 1), where its fraction
+// takes the short form with the same bits (floorFracWithinOne).
+template <bool UnitWidths>
+inline __m128 secondRampPhase(__m128 e, __m128 w)
+{
+    const __m128 t = _mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), _mm_set1_ps(0.5f)));
+    return UnitWidths ? lanes::floorFracWithinOne(t) : lanes::floorFrac(t);
+}
+
+// The pulse of the two ramps' wave phases e and e2: the difference of their saws.
+inline __m128 pulseOfRamps(__m128 e, __m128 e2, const BlepIncrementLanes& k)
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
+}
+
 template <bool UnitWidths = false>
 inline __m128 blepPulse(__m128 e, __m128 w, const BlepIncrementLanes& k)
 {
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 t = _mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half));
-    const __m128 e2 = UnitWidths ? lanes::floorFracWithinOne(t) : lanes::floorFrac(t);
-    return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
+    return pulseOfRamps(e, secondRampPhase<UnitWidths>(e, w), k);
 }
 
 // blepPulse<true>, with a test first where steps are rare: when no wave phase of either ramp
@@ -176,14 +187,15 @@ constexpr float rareStepIncrement = 1.0f / 16.0f;
 
 inline __m128 unitWidthPulse(__m128 e, __m128 w, const BlepIncrementLanes& k, bool rareSteps)
 {
-    const __m128 half = _mm_set1_ps(0.5f);
-    const __m128 e2 = lanes::floorFracWithinOne(_mm_add_ps(e, _mm_mul_ps(_mm_sub_ps(w, _mm_set1_ps(1.0f)), half)));
+    const __m128 e2 = secondRampPhase<true>(e, w);
     if (rareSteps) {
         const __m128 nearStep = _mm_or_ps(_mm_cmplt_ps(_mm_min_ps(e, e2), k.increment), _mm_cmpgt_ps(_mm_max_ps(e, e2), k.oneMinusIncrement));
-        if (_mm_movemask_ps(nearStep) == 0)
+        if (_mm_movemask_ps(nearStep) == 0) {
+            const __m128 half = _mm_set1_ps(0.5f);
             return _mm_sub_ps(_mm_sub_ps(e2, half), _mm_sub_ps(e, half));
+        }
     }
-    return _mm_sub_ps(_mm_sub_ps(polyBlepSaw(e2, k), half), _mm_sub_ps(polyBlepSaw(e, k), half));
+    return pulseOfRamps(e, e2, k);
 }
 
 inline __m128 roundedTriangle(__m128 e, const BlepIncrementLanes& k)
