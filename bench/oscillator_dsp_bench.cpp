@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchHost.h"
-#include "modules/oscillators/CrossMod.h"
+#include "modules/oscillators/dsp/CrossModTriangle.h"
 #include "modules/oscillators/dsp/Noise.h"
 #include "modules/oscillators/dsp/PolyBlep.h"
 

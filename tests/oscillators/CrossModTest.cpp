@@ -16,8 +16,8 @@
 
 #include "Crossings.h"
 #include "GeneratorRun.h"
-#include "modules/oscillators/CrossMod.h"
-#include "modules/oscillators/dsp/Spans.h"
+#include "LaneChecks.h"
+#include "modules/oscillators/dsp/CrossModTriangle.h"
 
 using namespace kvtest;
 
@@ -47,23 +47,7 @@ double cornerDistance(double p)
     return std::min(h, 1.0 - h) / 2.0;
 }
 
-constexpr float inf = std::numeric_limits<float>::infinity();
-
-using osc::bitsOf;
-
-float fromBits(uint32_t bits)
-{
-    float x;
-    std::memcpy(&x, &bits, 4);
-    return x;
-}
-
-std::string describe(float x)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%.9g (0x%08X)", static_cast<double>(x), static_cast<unsigned>(bitsOf(x)));
-    return text;
-}
+using namespace lanecheck;
 
 // NaNs told apart by sign and payload, one of them signalling.
 const float nanA = fromBits(0x7FC01234u);
@@ -75,26 +59,8 @@ const float signallingNan = fromBits(0x7F800001u);
 // whatever the phase.
 float scalarWave(float phase, float offset, float b)
 {
-    const float x = std::isnan(offset) ? fromBits(bitsOf(offset) | 0x00400000u) : offset + phase;
+    const float x = std::isnan(offset) ? fromBits(toBits(offset) | 0x00400000u) : offset + phase;
     return osc::roundedCrossModTriangle(osc::floorFrac(x), b);
-}
-
-// Four-lane results against the scalar ones lane by lane: counts the lanes whose bits differ
-// and reports the first few.
-struct LaneCheck {
-    int differing = 0;
-    void expect(float want, float got, const std::string& what)
-    {
-        if (bitsOf(want) != bitsOf(got) && ++differing <= 5)
-            ADD_FAILURE() << what << ": " << describe(got) << " in a lane where the scalar form gives " << describe(want);
-    }
-};
-
-std::array<float, 4> lanesOf(__m128 x)
-{
-    std::array<float, 4> out;
-    _mm_storeu_ps(out.data(), x);
-    return out;
 }
 
 // Increments from a stopped and a backward-running triangle to half the sample rate and just
@@ -102,17 +68,6 @@ std::array<float, 4> lanesOf(__m128 x)
 // subnormals and the far negative increments of absurd rates.
 const std::vector<float> increments = {-inf, -1e30f, -2.5f, -0.3f, -1e-8f, -0.0f, 0.0f, 1e-45f, 1e-10f, 1e-4f,
                                        0.0091875f, 0.1f, 0.25f, 0.4999f, 0.5f, 0.50000006f};
-
-// t and the steps floats on either side of it.
-std::vector<float> floatsBeside(float t, int32_t steps)
-{
-    std::vector<float> near = {t};
-    for (float up = t, down = t; steps-- > 0;) {
-        near.push_back(up = std::nextafter(up, inf));
-        near.push_back(down = std::nextafter(down, -inf));
-    }
-    return near;
-}
 
 // Wave phases in [0, 1) on a grid, beside the fold's turning points (0.25 and 0.75) and beside
 // every place where the folded triangle of an increment b meets lo = b - 0.5 or hi = 0.5 - b,
@@ -225,13 +180,13 @@ TEST(CrossModLanes, RoundedTriangleGivesTheScalarBitsInEveryLane)
     for (float e : wavePhases())
         for (float b : increments)
             pairs.push_back({e, b});
-    LaneCheck check;
+    LaneCount check;
     const size_t n = pairs.size();
     for (size_t i = 0; i < n; ++i) {
         Pair q[4];
         for (size_t l = 0; l < 4; ++l)
             q[l] = pairs[(i + l * 997) % n];
-        const auto got = lanesOf(osc::lanes::roundedCrossModTriangle(_mm_setr_ps(q[0].e, q[1].e, q[2].e, q[3].e),
+        const auto got = store(osc::lanes::roundedCrossModTriangle(_mm_setr_ps(q[0].e, q[1].e, q[2].e, q[3].e),
                                                                     _mm_setr_ps(q[0].b, q[1].b, q[2].b, q[3].b)));
         for (size_t l = 0; l < 4; ++l)
             check.expect(osc::roundedCrossModTriangle(q[l].e, q[l].b), got[l],
@@ -246,7 +201,7 @@ TEST(CrossModLanes, RoundedTriangleGivesTheScalarBitsInEveryLane)
 // NaN, infinite and huge offsets included.
 TEST(CrossModLanes, WavePhaseAndWaveGiveTheScalarBits)
 {
-    LaneCheck check;
+    LaneCount check;
     std::vector<float> args;
     for (uint64_t bits = 0; bits < (uint64_t{1} << 32); bits += 4099)
         args.push_back(fromBits(static_cast<uint32_t>(bits)));
@@ -258,7 +213,7 @@ TEST(CrossModLanes, WavePhaseAndWaveGiveTheScalarBits)
     while (args.size() % 4)
         args.push_back(0.5f);
     for (size_t i = 0; i < args.size(); i += 4) {
-        const auto got = lanesOf(osc::lanes::floorFracWide(_mm_loadu_ps(args.data() + i)));
+        const auto got = store(osc::lanes::floorFracWide(_mm_loadu_ps(args.data() + i)));
         for (size_t l = 0; l < 4; ++l)
             check.expect(osc::floorFrac(args[i + l]), got[l], "floorFrac(" + describe(args[i + l]) + ")");
     }
@@ -281,7 +236,7 @@ TEST(CrossModLanes, WavePhaseAndWaveGiveTheScalarBits)
             q[l] = samples[(i + l * 131) % n];
         const __m128 e = osc::lanes::crossModTriangle(_mm_setr_ps(q[0].phase, q[1].phase, q[2].phase, q[3].phase),
                                                       _mm_setr_ps(q[0].offset, q[1].offset, q[2].offset, q[3].offset));
-        const auto got = lanesOf(osc::lanes::roundCrossModCorners(e, _mm_setr_ps(q[0].b, q[1].b, q[2].b, q[3].b)));
+        const auto got = store(osc::lanes::roundCrossModCorners(e, _mm_setr_ps(q[0].b, q[1].b, q[2].b, q[3].b)));
         for (size_t l = 0; l < 4; ++l)
             check.expect(scalarWave(q[l].phase, q[l].offset, q[l].b), got[l],
                          "phase " + describe(q[l].phase) + ", offset " + describe(q[l].offset) + ", b " + describe(q[l].b));
@@ -336,7 +291,7 @@ TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBits)
             b = osc::crossModIncrement(f[i], nyquist, inverseSampleRate, b);
             p = osc::advanceCrossModPhase(p, b, r[i], lastReset);
             const float want = scalarWave(p, o[i], b);
-            if (bitsOf(want) != bitsOf(out[i]) && ++differing <= 5)
+            if (toBits(want) != toBits(out[i]) && ++differing <= 5)
                 ADD_FAILURE() << "rate " << rate << ", frame " << i << ": " << describe(out[i]) << " where the scalar loop gives " << describe(want);
         }
         EXPECT_EQ(0, differing) << rate;
@@ -358,7 +313,7 @@ TEST(CrossMod, NanOffsetComesOutOverANanPhase)
     for (size_t i = 0; i < out.size(); ++i) {
         ASSERT_TRUE(std::isnan(out[i])) << i;
         if (std::isnan(o[i])) {
-            EXPECT_EQ(bitsOf(o[i]) | 0x00400000u, bitsOf(out[i])) << i << ": " << describe(out[i]);
+            EXPECT_EQ(toBits(o[i]) | 0x00400000u, toBits(out[i])) << i << ": " << describe(out[i]);
         }
     }
 }

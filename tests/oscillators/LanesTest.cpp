@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "LaneChecks.h"
 #include "modules/oscillators/dsp/Lanes.h"
 #include "modules/oscillators/dsp/Math.h"
 #include "modules/oscillators/dsp/PolyBlep.h"
@@ -27,65 +28,21 @@ using namespace osc;
 
 namespace {
 
-using Four = std::array<float, 4>;
+using namespace lanecheck;
 
-constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float largest = std::numeric_limits<float>::max();
 constexpr float smallestNormal = std::numeric_limits<float>::min();
 constexpr float smallestSubnormal = std::numeric_limits<float>::denorm_min();
-
-float fromBits(uint32_t bits)
-{
-    float x;
-    std::memcpy(&x, &bits, 4);
-    return x;
-}
-
-uint32_t toBits(float x)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &x, 4);
-    return bits;
-}
 
 // NaNs told apart by their payloads and signs, so that a check by bits sees which operand a
 // lane came from.
 const float nanA = fromBits(0x7FC00001u);
 const float nanB = fromBits(0xFFC00002u);
 
-__m128 load(const Four& x)
-{
-    return _mm_loadu_ps(x.data());
-}
-
-Four store(__m128 x)
-{
-    Four out;
-    _mm_storeu_ps(out.data(), x);
-    return out;
-}
-
 // The all-ones or all-zeros lane a comparison gives for c.
 float maskOf(bool c)
 {
     return fromBits(c ? 0xFFFFFFFFu : 0u);
-}
-
-// x with its bit pattern, which tells zeros and NaNs apart.
-std::string describe(float x)
-{
-    char bits[16];
-    std::snprintf(bits, sizeof bits, "%08X", static_cast<unsigned>(toBits(x)));
-    return ::testing::PrintToString(x) + " (0x" + bits + ")";
-}
-
-// Each lane of got against the same lane of want, as bit patterns.
-::testing::AssertionResult sameLanes(const Four& got, const Four& want)
-{
-    for (size_t l = 0; l < 4; ++l)
-        if (toBits(got[l]) != toBits(want[l]))
-            return ::testing::AssertionFailure() << "lane " << l << ": " << describe(got[l]) << " where " << describe(want[l]) << " was due";
-    return ::testing::AssertionSuccess();
 }
 
 // Every window of four consecutive entries of a table (wrapping round), so that each entry is
