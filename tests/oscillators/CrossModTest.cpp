@@ -244,13 +244,37 @@ TEST(CrossModLanes, WavePhaseAndWaveGiveTheScalarBits)
     EXPECT_EQ(0, check.differing);
 }
 
-// Through the file, against the scalar loop sample by sample: a frequency that sweeps through
-// zero (corners and folds falling in every lane, rounded forward and sharp backward), held at
-// half the rate (every sample at a corner) and far below -1 cycle a sample; NaN and infinite
-// frequencies at every place in a chunk and its tail; reset edges inside groups of four; offsets
-// that move, jump to NaN, infinite and huge values. Host blocks longer than a chunk and not
-// multiples of 4, and short ones, at two rates.
-TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBits)
+// The module's samples against the scalar loop sample by sample, run in the float mode in force:
+// the count of samples whose bits differ, the first few reported.
+int differingFromTheScalarLoop(GeneratorRun& run)
+{
+    const std::vector<float> out = run.render();
+    EXPECT_EQ(static_cast<size_t>(run.frames), out.size());
+    if (out.size() != static_cast<size_t>(run.frames))
+        return -1;
+    const std::vector<float>& f = run.inputs.at(pinFrequency);
+    const std::vector<float>& r = run.inputs.at(pinReset);
+    const std::vector<float>& o = run.inputs.at(pinOffset);
+    const float nyquist = run.sampleRate * 0.5f, inverseSampleRate = 1.0f / run.sampleRate;
+    float b = 0.0f, lastReset = 0.0f, p = 0.0f;
+    int differing = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        b = osc::crossModIncrement(f[i], nyquist, inverseSampleRate, b);
+        p = osc::advanceCrossModPhase(p, b, r[i], lastReset);
+        const float want = scalarWave(p, o[i], b);
+        if (toBits(want) != toBits(out[i]) && ++differing <= 5)
+            ADD_FAILURE() << "rate " << run.sampleRate << ", frame " << i << ": " << describe(out[i]) << " where the scalar loop gives " << describe(want);
+    }
+    return differing;
+}
+
+// Through the file, against the scalar loop sample by sample, in every float mode a host may
+// run in: a frequency that sweeps through zero (corners and folds falling in every lane,
+// rounded forward and sharp backward), held at half the rate (every sample at a corner) and far
+// below -1 cycle a sample; NaN and infinite frequencies at every place in a chunk and its tail;
+// reset edges inside groups of four; offsets that move, jump to NaN, infinite and huge values.
+// Host blocks longer than a chunk and not multiples of 4, and short ones, at two rates.
+TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBitsInEveryFloatMode)
 {
     constexpr int32_t frames = 3000;
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1e38f};
@@ -282,20 +306,40 @@ TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBits)
         r[1500] = std::numeric_limits<float>::quiet_NaN();
         r[1501] = 1.0f; // after a NaN: no edge
 
-        const std::vector<float> out = run.render();
-        ASSERT_EQ(static_cast<size_t>(frames), out.size());
-        const float nyquist = rate * 0.5f, inverseSampleRate = 1.0f / rate;
-        float b = 0.0f, lastReset = 0.0f, p = 0.0f;
-        int differing = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            b = osc::crossModIncrement(f[i], nyquist, inverseSampleRate, b);
-            p = osc::advanceCrossModPhase(p, b, r[i], lastReset);
-            const float want = scalarWave(p, o[i], b);
-            if (toBits(want) != toBits(out[i]) && ++differing <= 5)
-                ADD_FAILURE() << "rate " << rate << ", frame " << i << ": " << describe(out[i]) << " where the scalar loop gives " << describe(want);
+        for (const FloatMode& mode : hostFloatModes) {
+            const InFloatMode in(mode);
+            EXPECT_EQ(0, differingFromTheScalarLoop(run)) << "rate " << rate << ", " << mode.name;
         }
-        EXPECT_EQ(0, differing) << rate;
     }
+}
+
+// A NaN or infinite frequency keeps the last finite increment, wherever a block or a span
+// begins: non-finite frequencies on the first frames of blocks and of spans that events split
+// off (a whole chunk's worth and more among them), after finite ones, the triangle going on at
+// the increment before them as the scalar loop's does.
+TEST(CrossMod, NonFiniteFrequenciesAtTheStartOfABlockOrSpanKeepTheLastIncrement)
+{
+    constexpr int32_t frames = 1200;
+    GeneratorRun run = crossMod(frames, 0.0f);
+    run.blocks = {100, 37, 130, 64, 201, 5, 70};
+    auto& f = run.inputs.at(pinFrequency);
+    for (int32_t i = 0; i < frames; ++i)
+        f[static_cast<size_t>(i)] = static_cast<float>(0.03 + 0.02 * std::sin(i * 0.01));
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf};
+    // Runs of 1, 2, 3, 4, 5 and 70 bad frames from where each block begins, and from where
+    // events split spans inside blocks.
+    const int32_t spans[] = {150, 400, 690, 1000};
+    std::vector<int32_t> starts(std::begin(spans), std::end(spans));
+    for (int32_t start = 0, k = 0; start < frames; start += run.blocks[k++ % run.blocks.size()])
+        if (start > 0)
+            starts.push_back(start);
+    const int32_t lengths[] = {1, 2, 3, 4, 5, 70};
+    for (size_t k = 0; k < starts.size(); ++k)
+        for (int32_t i = 0; i < lengths[k % std::size(lengths)] && starts[k] + i < frames; ++i)
+            f[static_cast<size_t>(starts[k] + i)] = bad[(k + static_cast<size_t>(i)) % 3];
+    for (int32_t at : spans)
+        run.set(0, 1, at); // enable again: a new span from here
+    EXPECT_EQ(0, differingFromTheScalarLoop(run));
 }
 
 // At an absurdly low rate a frequency far below zero gives an increment of -infinity and a NaN
