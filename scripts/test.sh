@@ -28,6 +28,35 @@ else
   nativeJobs=$jobs
   beside=false
 fi
+# Once the Windows build is done its share goes to the Windows tests; the clang build may still
+# hold its own.
+windowsJobs=$([ $beside = true ] && echo $((jobs - sideJobs)) || echo "$jobs")
+# Every share at least 1, and the shares that run at once within the total: a share edited
+# wrongly would otherwise pass -j 0 to a build, or run more than KV_JOBS processes unseen.
+# Arguments: name=share of each that runs at once.
+checkShares() {
+  local sum=0 pair
+  for pair in "$@"; do
+    if ! [[ ${pair#*=} =~ ^-?[0-9]+$ ]] || [ "${pair#*=}" -lt 1 ]; then
+      echo "test.sh: the ${pair%%=*} share is '${pair#*=}' of KV_JOBS=$jobs; every share must be 1 or more" >&2
+      exit 2
+    fi
+    sum=$((sum + ${pair#*=}))
+  done
+  if [ $sum -gt "$jobs" ]; then
+    echo "test.sh: the shares that run at once ($*) add up to $sum, more than KV_JOBS=$jobs" >&2
+    exit 2
+  fi
+}
+if [ $beside = true ]; then
+  checkShares native=$nativeJobs windows-build=$sideJobs clang-build=$sideJobs
+  checkShares windows-tests=$windowsJobs clang-build=$sideJobs
+else
+  checkShares native=$nativeJobs
+  checkShares windows-build=$sideJobs
+  checkShares windows-tests=$windowsJobs
+  checkShares clang-build=$sideJobs
+fi
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$root/build/wine-prefix}
 mkdir -p "$root/build"
@@ -108,8 +137,6 @@ if ! wait $windowsBuilt; then
 fi
 tail -n 3 "$winLog"
 wait $winePrefixReady
-# The Windows build's share is free now; the clang build may still hold its own.
-windowsJobs=$([ $beside = true ] && echo $((jobs - sideJobs)) || echo "$jobs")
 KV_JOBS=$windowsJobs ctest --test-dir "$root/build/test-windows" --output-on-failure -j "$windowsJobs"
 
 echo "== clang build of the module files and the tests"

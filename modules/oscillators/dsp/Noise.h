@@ -85,14 +85,19 @@ inline __m128i jumpStates(__m128i s, __m128i multiplier, __m128i increment)
 } // namespace lanes
 
 // The next frames samples of the sequence from state, which moves on past them: sixteen at a
-// time while sixteen remain, the rest one by one.
+// time while sixteen remain, the rest one by one. Of sixteen samples from out + i, register k
+// lane l holds the state of sample i + 4k + l (4k + l + 1 steps past the state before them), so
+// each register stores four samples in order and the four store the sixteen. Lane 3 of the last
+// register holds the state of the sixteenth, the last sample written: the state every later
+// sample steps on from, the rest of this span one by one and the next span alike.
 inline void renderNoise(uint32_t& state, float* out, int32_t frames)
 {
     constexpr int32_t chains = 16; // four lanes of four registers
     uint32_t s = state;
     int32_t i = 0;
     if (frames >= chains) {
-        // The states 1 .. 16 steps past s, then each jumped 16 steps at a time.
+        // The states 1 .. 16 steps past s (register k: 4k + 1 .. 4k + 4), then each jumped 16
+        // steps at a time.
         static constexpr NoiseJumpLanes first[4] = {noiseJumpLanes(1), noiseJumpLanes(5), noiseJumpLanes(9), noiseJumpLanes(13)};
         const __m128i from = _mm_set1_epi32(static_cast<int32_t>(s));
         __m128i v[4];

@@ -1,6 +1,9 @@
 // Waveforms of the polyBLEP oscillator: a saw and a pulse with polyBLEP-smoothed steps, a
 // triangle with corners rounded over one increment, and a sine. Each takes the wave phase e in
-// [0, 1] and the increment with its two derived values, and returns a sample in -0.5 .. +0.5.
+// [0, 1] and the increment with its two derived values. The saw, the triangle and the sine
+// return a sample in -0.5 .. +0.5; the pulse, the difference of two saws, has a height of 1 and
+// a mean of 0, so its levels (w + 1) / 2 and (w - 1) / 2 move with the width w, and it reaches
+// +1 or -1 at widths of +1 or -1.
 #pragma once
 
 #include <cmath>
