@@ -270,8 +270,8 @@ int differingFromTheScalarLoop(GeneratorRun& run)
 
 // Through the file, against the scalar loop sample by sample, in every float mode a host may
 // run in: a frequency that sweeps through zero (corners and folds falling in every lane,
-// rounded forward and sharp backward), held at half the rate (every sample at a corner) and far
-// below -1 cycle a sample; NaN and infinite frequencies at every place in a chunk and its tail;
+// rounded forward and sharp backward), stopped at a phase of zero, held at half the rate (every
+// sample at a corner) and far below -1 cycle a sample; NaN and infinite frequencies at every place in a chunk and its tail;
 // reset edges inside groups of four; offsets that move, jump to NaN, infinite and huge values.
 // Host blocks longer than a chunk and not multiples of 4, and short ones, at two rates.
 TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBitsInEveryFloatMode)
@@ -290,6 +290,11 @@ TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBitsInEveryFloatMode)
             f[static_cast<size_t>(i)] = static_cast<float>(0.08 * std::sin(t * 0.009) + 0.004);
             o[static_cast<size_t>(i)] = i < 1500 ? 0.0f : static_cast<float>(0.4 * std::sin(t * 0.0031));
         }
+        // Stopped from the start, and again from a reset edge with no offset: a phase of +0
+        // under an offset of +0, over more than a chunk.
+        std::fill(f.begin(), f.begin() + 70, 0.0f);
+        std::fill(f.begin() + 2200, f.begin() + 2290, 0.0f);
+        std::fill(o.begin() + 2200, o.begin() + 2290, 0.0f);
         std::fill(f.begin() + 900, f.begin() + 1000, 2.6f);   // held at half the rate
         std::fill(f.begin() + 1100, f.begin() + 1160, -11.0f); // more than two cycles back a sample
         // Non-finite frequencies and offsets at each place of a chunk: its first samples, its
@@ -301,7 +306,7 @@ TEST(CrossMod, FourAtATimeGivesTheScalarLoopsBitsInEveryFloatMode)
         f[700] = f[701] = f[702] = f[703] = std::numeric_limits<float>::quiet_NaN(); // a whole group
         o[2100] = signallingNan;
         o[2101] = -1e30f;
-        for (int32_t at : {5, 66, 131, 202, 203, 1001, 1258, 2050, 2051, 2999})
+        for (int32_t at : {5, 66, 131, 202, 203, 1001, 1258, 2050, 2051, 2203, 2999})
             r[static_cast<size_t>(at)] = 1.0f;
         r[1500] = std::numeric_limits<float>::quiet_NaN();
         r[1501] = 1.0f; // after a NaN: no edge
