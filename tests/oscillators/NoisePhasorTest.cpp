@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "GeneratorRun.h"
@@ -94,6 +95,29 @@ TEST(Noise, EveryObjectStartsTheSameWhiteSequenceWithinHalfAUnit)
     EXPECT_NEAR(1.0 / 12.0, squares / 48000.0, 2e-3); // uniform over a unit
     EXPECT_NEAR(0.0, lag / squares, 0.02);           // white: no correlation between neighbours
     EXPECT_EQ(out, noise(48000));
+}
+
+// The noise has no use for the sample rate: at rates that silence the other generators, and at
+// one far above any real one, it puts out the one sequence it gives at 48 kHz, in blocks shorter
+// and longer than a chunk, most of them no multiple of 16, and never asks the host for the rate.
+TEST(Noise, TheSequenceIsTheSameAtAnyHostSampleRateWhichItNeverAsksFor)
+{
+    constexpr int32_t frames = 2500;
+    const std::vector<float> expected = serialNoise(frames);
+    for (float rate : {48000.0f, 0.0f, -48000.0f, 1e9f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(rate);
+        GeneratorRun run(u"Velna-Noise", noisePins, frames);
+        run.sampleRate = rate;
+        run.blocks = {100, 17, 64, 1000, 3};
+        run.set(0, 1);
+        const std::vector<float> out = run.render();
+        ASSERT_EQ(static_cast<size_t>(frames), out.size());
+        size_t same = 0;
+        while (same < out.size() && std::memcmp(&expected[same], &out[same], 4) == 0)
+            ++same;
+        EXPECT_EQ(out.size(), same) << "samples before the first that differs";
+        EXPECT_EQ(0, run.host.count(HostCall::QuerySampleRate)) << run.host.describeLog();
+    }
 }
 
 TEST(Phasor, IncrementAndRampFollowThePitchWithTheFloorOffset)

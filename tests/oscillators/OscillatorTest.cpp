@@ -217,6 +217,42 @@ TEST(Oscillator, PulseOfWidthsAtAndBeyondPlusMinusOneIsTheSameInOneFrameBlocks)
     }
 }
 
+// Held spans (a steady pitch, reset and phase modulation all zeros: the four-at-once path) whose
+// width lies within -1 .. 1 up to a place and beyond from there on, or the other way round: the
+// pulse chooses the wrap of its second ramp group by group, so each group's own four widths must
+// decide it. Block b of a run switches at the b-th place: within the first group, then in each
+// later group at each of its four places in turn. Spans of one chunk and longer ones with tails
+// of 3, 2 and 1 frames, at pitches below and above the increment of 1/16 from which the pulse
+// stops passing over bends; the blocks must give the bits of one-frame blocks, whose samples go
+// one by one.
+TEST(Oscillator, PulseWidthsCrossingPlusMinusOneWithinAHeldSpanAreTheSameInOneFrameBlocks)
+{
+    const float beyond[] = {1.5f, -1e30f, inf, -inf, qnan};
+    for (int32_t span : {64, 67, 130, 257}) {
+        std::vector<int32_t> switches = {1, 2, 3};
+        for (int32_t group = 1; 4 * group < span; ++group)
+            switches.push_back(std::min(span - 1, 4 * group + group % 4));
+        const int32_t frames = span * static_cast<int32_t>(switches.size());
+        for (float pitch : {0.5f, 0.9f}) {
+            for (float bad : beyond) {
+                for (bool badFirst : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "spans of " << span << ", pitch " << pitch << ", width " << bad << (badFirst ? " first" : " last"));
+                    GeneratorRun run(u"Velna-Oscillator", oscillatorPins, frames);
+                    run.fill(pinPitch, pitch).set(pinWave, pulse).set(pinEnable, 1);
+                    for (int32_t k = 0; k < frames; ++k)
+                        run.inputs.at(pinWidth)[static_cast<size_t>(k)] = (k % span < switches[static_cast<size_t>(k / span)]) == badFirst ? bad : 0.25f;
+                    run.block = span;
+                    const std::vector<float> blocks = run.render();
+                    run.block = 1;
+                    const std::vector<float> single = run.render();
+                    ASSERT_EQ(static_cast<size_t>(frames), blocks.size());
+                    EXPECT_TRUE(bitEqual(single, blocks));
+                }
+            }
+        }
+    }
+}
+
 // A span whose first and last samples hold the pitch and the reset with a zero mod, but which
 // moves in between: one sample of another pitch, a rising reset, a mod, or a mod of -0 (which
 // changes nothing), at every place of spans with and without samples past their last group of
