@@ -104,20 +104,21 @@ inline __m128 floorFrac(__m128 x)
     return select(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), _mm_setzero_ps(), f);
 }
 
-// floorFrac of each lane, as floorFrac gives it, in fewer steps: the whole part through one
-// 32-bit conversion for every magnitude below 2^31 (a zero whole part taking the sign of x, as
-// x * 0 gives it), and x itself where the conversion is out of range (its one result
-// 0x80000000: magnitudes from 2^31 up, infinities, NaN; -2^31 is whole, so taking x there too
-// is the same); one less where that is above x, by a select (taking +0 away elsewhere would
-// turn a whole part of +0 into -0 when rounding down).
+// floorFrac of each lane, as floorFrac gives it, in fewer steps: x less its whole part t,
+// truncated through one 32-bit conversion for every magnitude below 2^31 (a zero whole part
+// taking the sign of x, as x * 0 gives it), and x itself where the conversion is out of range
+// (its one result 0x80000000: magnitudes from 2^31 up, infinities, NaN; -2^31 is whole, so
+// taking x there too is the same). Where t is above x the floor is t - 1: x - t is exact, so
+// (x - t) + 1 rounds the value that x - (t - 1) rounds, to the same bits in every rounding
+// mode. Elsewhere +0 is added, which keeps x - t as it is: there that difference is -0 only
+// when rounding down, where -0 + +0 is -0.
 inline __m128 floorFracWide(__m128 x)
 {
     const __m128i whole = _mm_cvttps_epi32(x);
     const __m128 outOfRange = _mm_castsi128_ps(_mm_cmpeq_epi32(whole, _mm_set1_epi32(INT32_MIN)));
-    __m128 w = _mm_or_ps(_mm_cvtepi32_ps(whole), _mm_and_ps(x, _mm_set1_ps(-0.0f)));
-    w = select(outOfRange, x, w);
-    w = select(_mm_cmpgt_ps(w, x), _mm_sub_ps(w, _mm_set1_ps(1.0f)), w);
-    const __m128 f = _mm_sub_ps(x, w);
+    __m128 t = _mm_or_ps(_mm_cvtepi32_ps(whole), _mm_and_ps(x, _mm_set1_ps(-0.0f)));
+    t = select(outOfRange, x, t);
+    const __m128 f = _mm_add_ps(_mm_sub_ps(x, t), _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
     return _mm_andnot_ps(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), f);
 }
 
