@@ -56,7 +56,8 @@ inline bool isEvenWhole(double k)
 // width hold and the slave clamp does not bite, these keep their bits whatever the pitch does,
 // so a chunk (and every voice of a unison) forms them once. Each field is named once more, in
 // SyncRatioArrays' list, and formed in SyncRatioArrays::form; the rest goes by that list or
-// copies the whole.
+// copies the whole. The build fails for a field declared here and left out of the list, and
+// for one formed but not listed.
 struct SyncRatio {
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
