@@ -43,7 +43,7 @@ struct DpwIncrement {
 };
 
 // The increments of a chunk of a moving pitch (takeIncrements).
-struct DpwIncrements : IncrementArrays<DpwIncrement, &DpwIncrement::increment, &DpwIncrement::dpwScale> {
+struct DpwIncrements : FieldArrays<DpwIncrement, &DpwIncrement::increment, &DpwIncrement::dpwScale> {
     // The values of octave value x at sample i, as takePitch forms them.
     void form(int32_t i, float x, const EnabledRate& rate);
 
@@ -51,7 +51,7 @@ struct DpwIncrements : IncrementArrays<DpwIncrement, &DpwIncrement::increment, &
     void form(int32_t i, __m128 x, const EnabledRate& rate)
     {
         const __m128 frequency = _mm_mul_ps(lanes::fastPow2(lanes::limitAbove(x, _mm_set1_ps(rate.maxOctave))), _mm_set1_ps(baseFrequency));
-        setLanes(frequency, rate, array(0) + i, array(1) + i);
+        setLanes(frequency, rate, of<&DpwIncrement::increment>() + i, of<&DpwIncrement::dpwScale>() + i);
     }
 
     // DpwIncrement::set for four frequencies, into increment[0..3] and scale[0..3].
@@ -78,7 +78,7 @@ struct DpwSyncStep {
 };
 
 // The steps of a chunk of moving pitch or sync samples, one array per value.
-struct DpwSyncSteps : IncrementArrays<DpwSyncStep, &DpwSyncStep::increment, &DpwSyncStep::dpwScale, &DpwSyncStep::syncRatio, &DpwSyncStep::slaveScale,
+struct DpwSyncSteps : FieldArrays<DpwSyncStep, &DpwSyncStep::increment, &DpwSyncStep::dpwScale, &DpwSyncStep::syncRatio, &DpwSyncStep::slaveScale,
                                       &DpwSyncStep::active> {
     // The steps of samples i .. i + 3 from their octave values x (the master's pitch) and y
     // (the slave's distance above it), each the last finite one taken: the master's frequency
@@ -87,12 +87,12 @@ struct DpwSyncSteps : IncrementArrays<DpwSyncStep, &DpwSyncStep::increment, &Dpw
     {
         const __m128 limit = _mm_set1_ps(rate.maxOctave);
         x = lanes::limitAbove(x, limit);
-        DpwIncrements::setLanes(_mm_mul_ps(lanes::fastPow2(x), _mm_set1_ps(baseFrequency)), rate, array(0) + i, array(1) + i);
+        DpwIncrements::setLanes(_mm_mul_ps(lanes::fastPow2(x), _mm_set1_ps(baseFrequency)), rate, of<&DpwSyncStep::increment>() + i, of<&DpwSyncStep::dpwScale>() + i);
         y = lanes::select(_mm_cmpgt_ps(_mm_add_ps(x, y), limit), _mm_sub_ps(limit, x), y);
         const __m128 ratio = lanes::fastPow2(y);
-        _mm_store_ps(array(2) + i, ratio);
-        _mm_store_ps(array(3) + i, _mm_div_ps(_mm_load_ps(array(1) + i), ratio));
-        _mm_store_ps(array(4) + i, _mm_and_ps(_mm_cmpgt_ps(y, _mm_setzero_ps()), _mm_set1_ps(1.0f)));
+        _mm_store_ps(of<&DpwSyncStep::syncRatio>() + i, ratio);
+        _mm_store_ps(of<&DpwSyncStep::slaveScale>() + i, _mm_div_ps(_mm_load_ps(of<&DpwSyncStep::dpwScale>() + i), ratio));
+        _mm_store_ps(of<&DpwSyncStep::active>() + i, _mm_and_ps(_mm_cmpgt_ps(y, _mm_setzero_ps()), _mm_set1_ps(1.0f)));
     }
 };
 
@@ -215,7 +215,7 @@ struct DpwOscillator {
                 p = 0.0f;
                 ramp.restart();
             }
-            e[i] = p = advancePhase(p, k.values[0][i]);
+            e[i] = p = advancePhase(p, k.of<&DpwIncrement::increment>()[i]);
             if (Waveform <= 1 && !ramp.primed) {
                 primedAt[primes++] = i;
                 ramp.primed = true;
@@ -247,7 +247,7 @@ struct DpwOscillator {
                 out[i] = Waveform == 2 ? foldedTriangle(e[i]) : 0.5f * fastSin(e[i] * 6.2831855f - 3.1415927f);
             return;
         }
-        const float* scale = k.values[1];
+        const float* scale = k.of<&DpwIncrement::dpwScale>();
         float square[chunkSize + 1], square2[chunkSize + 1];
         square[0] = ramp.previousSquare;
         square2[0] = ramp.previousSquare2;
@@ -268,7 +268,7 @@ struct DpwOscillator {
         for (int32_t j = 0; j < primes; ++j) {
             const int32_t i = primedAt[j];
             DpwRamp primed;
-            primed.prime(floorFrac(e[i] - k.values[0][i]), DpwRamp::lead(w[i]));
+            primed.prime(floorFrac(e[i] - k.of<&DpwIncrement::increment>()[i]), DpwRamp::lead(w[i]));
             if (Waveform == 0)
                 out[i] = (square[i + 1] - primed.previousSquare) * scale[i];
             else

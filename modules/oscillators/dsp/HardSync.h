@@ -56,7 +56,8 @@ inline bool isEvenWhole(double k)
 // width hold and the slave clamp does not bite, these keep their bits whatever the pitch does,
 // so a chunk (and every voice of a unison) forms them once. Each field is named once more, in
 // SyncRatioArrays' list, and formed in SyncRatioArrays::form; the rest goes by that list or
-// copies the whole.
+// copies the whole. The build fails for a field declared here and left out of the list, and
+// for one formed but not listed.
 struct SyncRatio {
     float syncRatio = 0.0f;      // r, the slave's frequency over the master's
     float wrapCount = 0.0f;      // n: floor(r) slave wraps, round(2r) triangle corners
@@ -67,49 +68,6 @@ struct SyncRatio {
     // 1 / r in double: the correction positions are products with it, and the float 1 / r
     // would move them.
     double toMaster = 0.0;
-};
-
-// The type of the field that a member pointer names.
-template <class Member>
-struct FieldType;
-template <class V, class T>
-struct FieldType<T V::*> {
-    using type = T;
-};
-
-// One chunk's values of the field that member pointer field names.
-template <auto field>
-struct FieldArray {
-    alignas(16) typename FieldType<decltype(field)>::type values[chunkSize];
-};
-
-// A chunk's values of a struct V as one array per field, the fields (of any type) named by the
-// member pointers fields, so that four samples' values of a field load and store together, as
-// IncrementArrays holds float fields: of<f>() holds field f of each sample, at(i) is sample i.
-// Adding a field to V and to the list gives it its array and its place in load and at.
-template <class V, auto... fields>
-struct FieldArrays : FieldArray<fields>... {
-    template <auto field>
-    auto* of()
-    {
-        return FieldArray<field>::values;
-    }
-
-    template <auto field>
-    const auto* of() const
-    {
-        return FieldArray<field>::values;
-    }
-
-    // Sample i's values into v.
-    void load(int32_t i, V& v) const { ((v.*fields = of<fields>()[i]), ...); }
-
-    V at(int32_t i) const
-    {
-        V v;
-        load(i, v);
-        return v;
-    }
 };
 
 // SyncRatio's values of a chunk, the width array holding the inputs in use.

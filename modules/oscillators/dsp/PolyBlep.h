@@ -49,7 +49,7 @@ inline BlepIncrementLanes everyLane(const BlepIncrement& k)
 }
 
 // The increments of a chunk of a moving pitch (takeIncrements).
-struct BlepIncrements : IncrementArrays<BlepIncrement, &BlepIncrement::increment, &BlepIncrement::oneMinusIncrement, &BlepIncrement::inverseIncrement> {
+struct BlepIncrements : FieldArrays<BlepIncrement, &BlepIncrement::increment, &BlepIncrement::oneMinusIncrement, &BlepIncrement::inverseIncrement> {
     // The values of octave value x at sample i, as takePitch forms them.
     void form(int32_t i, float x, const EnabledRate& rate)
     {
@@ -65,15 +65,16 @@ struct BlepIncrements : IncrementArrays<BlepIncrement, &BlepIncrement::increment
         __m128 inc = _mm_mul_ps(_mm_mul_ps(lanes::fastPow2(limited), _mm_set1_ps(baseFrequency)), _mm_set1_ps(rate.inverseSampleRate));
         const __m128 smallest = _mm_set1_ps(BlepIncrement::smallestIncrement);
         inc = _mm_max_ps(inc, smallest); // inc > smallest ? inc : smallest
-        _mm_store_ps(array(0) + i, inc);
-        _mm_store_ps(array(1) + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
-        _mm_store_ps(array(2) + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
+        _mm_store_ps(of<&BlepIncrement::increment>() + i, inc);
+        _mm_store_ps(of<&BlepIncrement::oneMinusIncrement>() + i, _mm_sub_ps(_mm_set1_ps(1.0f), inc));
+        _mm_store_ps(of<&BlepIncrement::inverseIncrement>() + i, _mm_div_ps(_mm_set1_ps(1.0f), inc));
     }
 
     // The values of samples i .. i + 3 (i a multiple of 4).
     BlepIncrementLanes lanesAt(int32_t i) const
     {
-        return {_mm_load_ps(values[0] + i), _mm_load_ps(values[1] + i), _mm_load_ps(values[2] + i)};
+        return {_mm_load_ps(of<&BlepIncrement::increment>() + i), _mm_load_ps(of<&BlepIncrement::oneMinusIncrement>() + i),
+                _mm_load_ps(of<&BlepIncrement::inverseIncrement>() + i)};
     }
 };
 
@@ -307,7 +308,7 @@ struct BlepOscillator {
         if (Waveform == 1 || Waveform == 2) {
             float wavePhases[chunkSize];
             for (; i < n; ++i)
-                wavePhases[i] = floorFrac((p = nextPhase(p, reset[i], k.values[0][i])) + mod[i]);
+                wavePhases[i] = floorFrac((p = nextPhase(p, reset[i], k.of<&BlepIncrement::increment>()[i])) + mod[i]);
             for (i = 0; i < n; ++i)
                 out[i] = wave<Waveform, true>(wavePhases[i], width[i], k.at(i));
             phase = p;
@@ -315,15 +316,15 @@ struct BlepOscillator {
         }
         // The saw and the sine take no width.
         for (; i + 4 <= n; i += 4) {
-            const float p0 = p = nextPhase(p, reset[i], k.values[0][i]);
-            const float p1 = p = nextPhase(p, reset[i + 1], k.values[0][i + 1]);
-            const float p2 = p = nextPhase(p, reset[i + 2], k.values[0][i + 2]);
-            const float p3 = p = nextPhase(p, reset[i + 3], k.values[0][i + 3]);
+            const float p0 = p = nextPhase(p, reset[i], k.of<&BlepIncrement::increment>()[i]);
+            const float p1 = p = nextPhase(p, reset[i + 1], k.of<&BlepIncrement::increment>()[i + 1]);
+            const float p2 = p = nextPhase(p, reset[i + 2], k.of<&BlepIncrement::increment>()[i + 2]);
+            const float p3 = p = nextPhase(p, reset[i + 3], k.of<&BlepIncrement::increment>()[i + 3]);
             const __m128 wavePhases = lanes::floorFrac(_mm_add_ps(_mm_setr_ps(p0, p1, p2, p3), _mm_loadu_ps(mod + i)));
             _mm_storeu_ps(out + i, wave<Waveform>(wavePhases, _mm_setzero_ps(), k.lanesAt(i)));
         }
         for (; i < n; ++i) {
-            p = nextPhase(p, reset[i], k.values[0][i]);
+            p = nextPhase(p, reset[i], k.of<&BlepIncrement::increment>()[i]);
             out[i] = wave<Waveform, true>(floorFrac(p + mod[i]), width[i], k.at(i));
         }
         phase = p;

@@ -85,32 +85,6 @@ inline bool holdsZero(const float* x, int32_t frames)
     return frames >= 1 && (bits & 0x7FFFFFFFu) == 0;
 }
 
-// The increments of a chunk of a moving pitch as arrays, one a field of Value (the kernel's
-// increment with the values derived from it), so that four samples' values load and store
-// together: array(f) holds field f of each sample.
-template <class V, float V::*... fields>
-struct IncrementArrays {
-    using Value = V;
-
-    alignas(16) float values[sizeof...(fields)][chunkSize];
-
-    float* array(int32_t f) { return values[f]; }
-
-    Value at(int32_t i) const
-    {
-        Value k;
-        int32_t f = 0;
-        ((k.*fields = values[f++][i]), ...);
-        return k;
-    }
-
-    void put(int32_t i, const Value& k)
-    {
-        int32_t f = 0;
-        ((values[f++][i] = k.*fields), ...);
-    }
-};
-
 // True when one of the n samples of x is +0 or -0.
 inline bool holdsAZero(const float* x, int32_t n)
 {
