@@ -20,15 +20,18 @@ inline float slaveTriangle(float t)
     return 2.0f * foldedTriangle(t);
 }
 
-// floor of each lane of x, for every |x| below 2^31 (the lanes that use it).
+// floor of each lane of x, for every |x| below 2^31 (the lanes that use it), with std::floor's
+// bits: a zero truncation takes the sign of x, and where it is above x one less is chosen by a
+// select, so that a floor of -0 stays -0 and one of +0 stays +0 in every rounding mode.
 inline __m128d floorBelow2To31(__m128d x)
 {
-    const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(x));
-    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, x), _mm_set1_pd(1.0)));
+    const __m128d t = _mm_or_pd(_mm_cvtepi32_pd(_mm_cvttpd_epi32(x)), _mm_and_pd(x, _mm_set1_pd(-0.0)));
+    const __m128d above = _mm_cmpgt_pd(t, x);
+    return _mm_or_pd(_mm_and_pd(above, _mm_sub_pd(t, _mm_set1_pd(1.0))), _mm_andnot_pd(above, t));
 }
 
 // The fraction x - floor(x) of four doubles (two lanes each, low and high), each rounded to a
-// float.
+// float, as the scalar subtraction gives it.
 inline __m128 fractionsOf(__m128d low, __m128d high)
 {
     const __m128 a = _mm_cvtpd_ps(_mm_sub_pd(low, floorBelow2To31(low)));
