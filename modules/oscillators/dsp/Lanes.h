@@ -129,16 +129,16 @@ inline __m128 floorFracWide(__m128 x)
     return _mm_andnot_ps(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), f);
 }
 
-// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x less -1 below
-// 0 (x + 1 in the scalar form, the same operation), otherwise x less a zero of its own sign
-// (x - x * 0 in the scalar form: x * 0 is that zero for every x not below 0, -0 included, and for
-// a subnormal x read as zero), a result that rounds up to 1 given as 0. Below -1 or above 1 the
+// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x - x * 0 where
+// x is not below 0, as the scalar form (x * 0 is a zero of x's sign, or its NaN), and x less -1
+// below 0 (x + 1 in the scalar form, the same operation): there x * 0 is -0, and or-ing in the
+// bits of 1 makes it -1. A result that rounds up to 1 is given as 0. Below -1 or above 1 the
 // result is not the fraction of x.
 inline __m128 floorFracWithinOne(__m128 x)
 {
     const __m128 one = _mm_set1_ps(1.0f);
-    // -1 holds the sign bit, so or-ing in x's sign bit leaves it as it is below 0.
-    const __m128 whole = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), _mm_set1_ps(-1.0f)), _mm_and_ps(x, _mm_set1_ps(-0.0f)));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 whole = _mm_or_ps(_mm_mul_ps(x, zero), _mm_and_ps(_mm_cmplt_ps(x, zero), one));
     const __m128 f = _mm_sub_ps(x, whole);
     return _mm_andnot_ps(_mm_cmpge_ps(f, one), f);
 }

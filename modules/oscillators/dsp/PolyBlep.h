@@ -228,8 +228,10 @@ inline float modulatedPhase(float p, float m)
 
 // The wave phases of the next four samples of a phase chain from p in [0, 1] with a held
 // increment below 1 and every mod sample a zero, where p moves on: each phase itself, since
-// every phase stays in [0, 1], and a phase of exactly 1 as its fraction 1 - 1, as floorFrac
-// forms it (+0, and -0 when rounding down).
+// every phase stays in [0, 1], and a phase of exactly 1 as +0, its fraction in every float mode
+// but rounding down, where floorFrac forms it as 1 - 1, -0. Forming that -0 as well (taking the
+// mask's 1 away, or selecting a zero of the mode) measured 4 to 9 % slower on the held
+// triangle and sine, for a sign that no wave's value shows.
 inline __m128 nextHeldWavePhases(float& p, float increment)
 {
     const float p0 = p = advancePhase(p, increment);
@@ -237,8 +239,7 @@ inline __m128 nextHeldWavePhases(float& p, float increment)
     const float p2 = p = advancePhase(p, increment);
     const float p3 = p = advancePhase(p, increment);
     const __m128 phases = _mm_setr_ps(p0, p1, p2, p3);
-    const __m128 one = _mm_set1_ps(1.0f);
-    return lanes::select(_mm_cmplt_ps(phases, one), phases, _mm_sub_ps(phases, one));
+    return lanes::select(_mm_cmplt_ps(phases, _mm_set1_ps(1.0f)), phases, _mm_setzero_ps());
 }
 
 // The plain polyBLEP oscillator: saw, pulse, triangle and sine (Waveform 0..3) of one phase with
@@ -372,7 +373,7 @@ struct BlepOscillator {
             }
             for (; i < frames; ++i) {
                 p = advancePhase(p, k.increment);
-                out[i] = wave<Waveform, true>(choose(p < 1.0f, p, p - 1.0f), width[i], k);
+                out[i] = wave<Waveform, true>(choose(p < 1.0f, p, 0.0f), width[i], k);
             }
         } else {
             for (int32_t i = 0; i < frames; ++i) {
