@@ -20,20 +20,23 @@ inline float slaveTriangle(float t)
     return 2.0f * foldedTriangle(t);
 }
 
-// floor of each lane of x, for every |x| below 2^31 (the lanes that use it).
-inline __m128d floorBelow2To31(__m128d x)
+// x - floor(x) of each lane of x, for every |x| below 2^31 (the lanes that use it): x less its
+// truncation t, plus 1 where t is above x. The scalar form takes floor(x) = t - 1 away there
+// instead; x - t and t - 1 are exact, so both round the one sum x - t + 1 once, to the same
+// bits. Elsewhere +0 is added to x - t, which gives the zero that x less its floor gives in every
+// rounding mode (x - t is the floor's own difference, and -0 + +0 is the +0 that -0 - -0 is, -0
+// rounding down).
+inline __m128d fractionBelow2To31(__m128d x)
 {
     const __m128d t = _mm_cvtepi32_pd(_mm_cvttpd_epi32(x));
-    return _mm_sub_pd(t, _mm_and_pd(_mm_cmpgt_pd(t, x), _mm_set1_pd(1.0)));
+    return _mm_add_pd(_mm_sub_pd(x, t), _mm_and_pd(_mm_cmpgt_pd(t, x), _mm_set1_pd(1.0)));
 }
 
 // The fraction x - floor(x) of four doubles (two lanes each, low and high), each rounded to a
-// float.
+// float, with the bits of the scalar form.
 inline __m128 fractionsOf(__m128d low, __m128d high)
 {
-    const __m128 a = _mm_cvtpd_ps(_mm_sub_pd(low, floorBelow2To31(low)));
-    const __m128 b = _mm_cvtpd_ps(_mm_sub_pd(high, floorBelow2To31(high)));
-    return _mm_movelh_ps(a, b);
+    return _mm_movelh_ps(_mm_cvtpd_ps(fractionBelow2To31(low)), _mm_cvtpd_ps(fractionBelow2To31(high)));
 }
 
 // slaveTriangle of each lane.

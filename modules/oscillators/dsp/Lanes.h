@@ -1,7 +1,13 @@
-// Four floats at a time in SSE2, which every x86-64 processor has: the same operations as the
-// scalar helpers of Math.h in the same order, lane by lane, so that every lane holds the bits the
-// scalar form gives for its value. No fused multiply-add, no wider instruction set: the Windows
-// and Linux files compute the same bits.
+// Four floats at a time in SSE2, which every x86-64 processor has. Every lane holds the bits the
+// scalar helper of Math.h gives for its value, in every float mode a host may run in (flushing
+// subnormals, reading them as zero, rounding in any direction): most helpers do the scalar
+// operations in the scalar order, lane by lane, and where one takes another way (floorFracWide,
+// floorFracWithinOne, allWithinOne, addNaNFirst) its comment says why the bits are still the
+// same. A lane that a mask leaves alone keeps its value by a select (or takes away a zero of its
+// own sign), not by an added or subtracted +0 that the scalar form does not have, unless its
+// comment shows that no zero it meets changes: rounding down, +0 - +0 is -0, and rounding to
+// nearest, -0 + +0 is +0. No fused multiply-add, no wider instruction set: the Windows and Linux
+// files compute the same bits.
 #pragma once
 
 #include <emmintrin.h>
@@ -32,7 +38,9 @@ inline __m128 magnitude(__m128 x)
 
 // a + b in each lane, a NaN in a coming out (quieted) even where b holds a NaN too: the sum of
 // a scalar addition that takes a as its first operand. A packed addition alone may have its
-// operands swapped by the compiler, and of two NaNs the first operand's comes out.
+// operands swapped by the compiler, and of two NaNs the first operand's comes out. Where a is a
+// NaN, b is replaced by +0, and a NaN plus anything is that NaN quieted in every float mode;
+// elsewhere the sum is a + b itself.
 inline __m128 addNaNFirst(__m128 a, __m128 b)
 {
     return _mm_add_ps(a, _mm_andnot_ps(_mm_cmpunord_ps(a, a), b));
@@ -122,17 +130,22 @@ inline __m128 floorFracWide(__m128 x)
     return _mm_andnot_ps(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), f);
 }
 
-// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x + 1 below 0,
-// otherwise x + 0 (which turns -0 into +0, as floorFrac does), a sum that rounds up to 1 given
-// as 0. Below -1 or above 1 the result is not the fraction of x.
+// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x - x * 0 where
+// x is not below 0, as the scalar form (x * 0 is a zero of x's sign, or its NaN), and x less -1
+// below 0 (x + 1 in the scalar form, the same operation): there x * 0 is -0, and or-ing in the
+// bits of 1 makes it -1. A result that rounds up to 1 is given as 0. Below -1 or above 1 the
+// result is not the fraction of x.
 inline __m128 floorFracWithinOne(__m128 x)
 {
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 f = _mm_add_ps(x, _mm_and_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), one));
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 whole = _mm_or_ps(_mm_mul_ps(x, zero), _mm_and_ps(_mm_cmplt_ps(x, zero), one));
+    const __m128 f = _mm_sub_ps(x, whole);
     return _mm_andnot_ps(_mm_cmpge_ps(f, one), f);
 }
 
-// True when every lane of x lies in [-1, 1] (no NaN).
+// True when every lane of x lies in [-1, 1] (no NaN): fabs(x) <= 1 in each lane, one comparison
+// for all four, which reads a subnormal as zero exactly where the scalar comparison would.
 inline bool allWithinOne(__m128 x)
 {
     return _mm_movemask_ps(_mm_cmple_ps(magnitude(x), _mm_set1_ps(1.0f))) == 15;

@@ -232,7 +232,10 @@ inline float modulatedPhase(float p, float m)
 
 // The wave phases of the next four samples of a phase chain from p in [0, 1] with a held
 // increment below 1 and every mod sample a zero, where p moves on: each phase itself, since
-// every phase stays in [0, 1], and a phase of exactly 1 as +0, its fraction.
+// every phase stays in [0, 1], and a phase of exactly 1 as +0, its fraction in every float mode
+// but rounding down, where floorFrac forms it as 1 - 1, -0. Forming that -0 as well (taking the
+// mask's 1 away, or selecting a zero of the mode) measured 4 to 9 % slower on the held
+// triangle and sine, for a sign that no wave's value shows.
 inline __m128 nextHeldWavePhases(float& p, float increment)
 {
     const float p0 = p = advancePhase(p, increment);
