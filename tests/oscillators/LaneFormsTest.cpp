@@ -645,7 +645,7 @@ const LaneForm laneForms[] = {
     {"X-Mod wave of phase and offset", crossModWaveForm},
     {"floorFrac", floorFracForm},
     {"floorFracWide", floorFracWideForm},
-    {"floorFracWithinOne", floorFracWithinOneForm},
+    {"floorFracWithinOne", floorFracWithinOneForm, roundingDown, "+0 comes out +0 where floorFrac gives -0: the pulse's second ramp never forms +0 rounding down, and the pulse rows check it"},
     {"allWithinOne", allWithinOneForm},
     {"floorWhole", floorWholeForm},
     {"held wave phases", heldWavePhasesForm, roundingDown, "a phase of 1 comes out +0 where floorFrac gives -0: its -0 costs 4 % and more"},

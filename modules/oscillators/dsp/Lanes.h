@@ -130,17 +130,19 @@ inline __m128 floorFracWide(__m128 x)
     return _mm_andnot_ps(_mm_cmpge_ps(f, _mm_set1_ps(1.0f)), f);
 }
 
-// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x - x * 0 where
-// x is not below 0, as the scalar form (x * 0 is a zero of x's sign, or its NaN), and x less -1
-// below 0 (x + 1 in the scalar form, the same operation): there x * 0 is -0, and or-ing in the
-// bits of 1 makes it -1. A result that rounds up to 1 is given as 0. Below -1 or above 1 the
-// result is not the fraction of x.
+// floorFrac of each lane for x in [-1, 1), the same bits without the whole part: x + 1 below 0
+// (x - -1 in the scalar form, the same operation), otherwise x + 0 where the scalar form takes
+// x * 0 away, a sum that rounds up to 1 given as 0. The two agree on every x but +0 when
+// rounding down: +0 + +0 is +0 there, +0 - +0 is -0 (-0 + +0 and -0 - -0 are both -0 rounding
+// down, both +0 otherwise). The second ramp of the pulse, the one user, never forms a +0 when
+// rounding down: its phase is e + (w - 1) / 2, and rounding down w - 1 is -0 at w = 1, so the
+// sum takes a -0 or a negative to e, never +0 to +0. Taking x * 0 away as the scalar form does
+// costs two steps more a group of the held pulse. Below -1 or above 1 the result is not the
+// fraction of x.
 inline __m128 floorFracWithinOne(__m128 x)
 {
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 whole = _mm_or_ps(_mm_mul_ps(x, zero), _mm_and_ps(_mm_cmplt_ps(x, zero), one));
-    const __m128 f = _mm_sub_ps(x, whole);
+    const __m128 f = _mm_add_ps(x, _mm_and_ps(_mm_cmplt_ps(x, _mm_setzero_ps()), one));
     return _mm_andnot_ps(_mm_cmpge_ps(f, one), f);
 }
 
