@@ -160,8 +160,19 @@ struct FieldArrays : FieldStorage<oneType<fields...>, fields...> {
     static_assert(!InitialisesFrom<V, std::make_index_sequence<sizeof...(fields) + 1>>::value,
                   "a field of V is missing from the list of its arrays");
 
-    // Sample i's values into v.
-    void load(int32_t i, V& v) const { ((v.*fields = this->template of<fields>()[i]), ...); }
+    // Sample i's values into v. Fields of one type load through a running row index, the form
+    // the increments' loads had before there was one template: read row by row by name, the
+    // DPW sync's steps compiled one instruction longer, which moved the code placed after them,
+    // and the DPW oscillator's moving-pitch loops measured 5 to 8 % slower where they then fell.
+    void load(int32_t i, V& v) const
+    {
+        if constexpr (oneType<fields...>) {
+            int32_t f = 0;
+            ((v.*fields = this->values[f++][i]), ...);
+        } else {
+            ((v.*fields = this->template of<fields>()[i]), ...);
+        }
+    }
 
     V at(int32_t i) const
     {
